@@ -1,0 +1,5 @@
+// Product banner.
+#ifndef CVUTIL_BANNER_H
+#define CVUTIL_BANNER_H
+
+#endif

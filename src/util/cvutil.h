@@ -1,0 +1,19 @@
+// The utility library in one include.
+#ifndef CVUTIL_CVUTIL_H
+#define CVUTIL_CVUTIL_H
+
+#include "banner.h"
+#include "dumps.h"
+#include "fatal.h"
+#include "file_system.h"
+#include "jacobi.h"
+#include "name_edits.h"
+#include "ode_fit.h"
+#include "rng.h"
+#include "sorting.h"
+#include "text_format.h"
+#include "trim.h"
+#include "vector_matrix.h"
+#include "words.h"
+
+#endif

@@ -1,0 +1,27 @@
+// The one place that ends the process on a fatal condition.
+#ifndef CVUTIL_FATAL_H
+#define CVUTIL_FATAL_H
+
+#include <string>
+
+// Exit statuses of the suite.
+constexpr int kStatusArguments = 1;  // arguments missing, molecule that cannot be made whole
+constexpr int kStatusFatal = 255;    // every other fatal error
+
+// Prints "\nERROR  durezuzir : <unit> : line <place> : \n" on standard output (skipped when unit is
+// null), then out_text on standard output and err_text on standard error, flushes both and ends the
+// process with status. The texts are printed as they are, never used as a format.
+[[noreturn]] void fatal_error(const char* unit, int place, int status, const std::string& out_text,
+                              const std::string& err_text = std::string());
+
+// A fatal error without the error header (a few places print only their own message).
+[[noreturn]] void fatal_error_plain(int status, const std::string& out_text,
+                                    const std::string& err_text = std::string());
+
+// Called with the status instead of ending the process, when set; a harness that must survive a
+// fatal error (a fuzzer) sets one that does not return (it throws or jumps). If it returns, the
+// process ends as usual.
+using FatalHook = void (*)(int status);
+void set_fatal_hook(FatalHook hook);
+
+#endif
