@@ -62,6 +62,10 @@ class FileIO {
   // --- XYZ and MDL mol writers (write_xyz_mol.cpp) ---
 
   // --- CIF writers (write_cif.cpp) ---
+  // Header shared by every CIF file written (identifier, date, P1 symmetry, cell, atom-site loop).
+  void write_cif_header(FILE* fp, const double cell[6], bool fractional) const;
+  // One atom row: label symbol+number, symbol, x, y, z and the constant tail.
+  void write_cif_atom_row(FILE* fp, int label_number, int atype, const double* xyz) const;
 
   // --- Supercell writers (write_supercell.cpp) ---
 
