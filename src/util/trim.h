@@ -2,4 +2,33 @@
 #ifndef CVUTIL_TRIM_H
 #define CVUTIL_TRIM_H
 
+#include <string>
+#include <vector>
+
+// Standard-string trims: change s in place and return it. Left trims drop spaces and tabs; right
+// trims drop tabs, line feeds, carriage returns and spaces. No locale is consulted.
+std::string& triml(std::string& s);
+std::string& trimr(std::string& s);
+std::string& trim(std::string& s);
+
+// Quote-aware trims: double and single quotes count as blanks too.
+std::string& sg_triml(std::string& s);
+std::string& sg_trimr(std::string& s);
+// sg_triml, sg_trimr, then removes every space left anywhere in the text.
+std::string& sg_trim(std::string& s);
+
+// Buffer trims on a writable NUL-terminated text; a null pointer is ignored.
+void c_triml(char* s);
+// Never removes the first character: a text of right blanks only keeps one character.
+void c_trimr(char* s);
+void c_trim(char* s);
+
+// True when a and b are equal ignoring the case of the letters a to z (other bytes match only
+// themselves).
+bool iequals(const std::string& a, const std::string& b);
+
+// Empties tokens, then appends the maximal runs of text between characters of delims. Returns
+// false only when text or delims is null; an empty delimiter set gives no tokens.
+bool tokenize(std::vector<std::string>& tokens, const char* text, const char* delims);
+
 #endif
