@@ -2,4 +2,10 @@
 #ifndef CVUTIL_BANNER_H
 #define CVUTIL_BANNER_H
 
+// Width of every banner line, newline not counted.
+constexpr int kBannerWidth = 67;
+
+// Writes the four banner lines to standard output, flushing after each.
+void print_CIRVO_title();
+
 #endif
