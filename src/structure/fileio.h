@@ -44,16 +44,94 @@ class FileIO {
   const char* get_identifier();
 
   // --- Element tables and lookups (elements.cpp) ---
+  // Symbols match on their first two characters (first upper-cased, second lower-cased, a
+  // one-letter text padded with a blank); rows 0 to 103 scanned in order.
+  // Element index 0 to 103 of the symbol, or -1 when no row matches.
+  int find_element_index_from_name(const char* symbol) const;
+  // nw_elem_radius_m at the matching row, or 9999.99 when no row matches.
+  double find_element_radius_from_name(const char* symbol) const;
+  // Two-character symbol (trailing blank kept) of the first row within 0.1 of mass; "A " for row 0
+  // or no match. name must hold 3 characters.
+  void find_element_name_from_mass(double mass, char* name) const;
+  // Symbol text of an element index (one or two letters); name must hold 3 characters.
+  void find_element_name_from_index(int index, char* name) const;
+  // Atomic mass of row index (0 to 103).
+  double find_element_mass_from_index(int index) const;
+  // nw_elem_radius_m[index] (0 to 105).
+  double find_element_radius_from_index_nw(int index) const;
+  // Covalent radius of row index in angstrom (cov_radius / 250.0).
+  double find_element_radius_from_index(int index) const;
+  // Type-symbol rule shared by the readers: the two-character match; failing that, the one-letter
+  // element when the first character is a letter and the second is not (C1, O2-, N+); else -1.
+  int find_element_index_one_letter(const std::string& symbol) const;
 
   // --- Cell, lattice and coordinate frames (lattice.cpp) ---
+  // Lattice matrix of the six cell parameters into latt and latt3x3 (latt may be latt3x3), and
+  // its inverse into latt3x3_inv. Never undefined: a broken cell gives non-finite entries.
+  void cell_cell6_to_latt3x3(const double* cell, double latt[3][3]);
+  // Fatal (status 255, naming the problem and path) unless cell_latt is a cell that closes and
+  // latt3x3 / latt3x3_inv are finite. Readers call it after cell_cell6_to_latt3x3.
+  void check_cell(const std::string& path) const;
+  // Stores a, b, c (abc[0..2]) and the angles in degrees into cell_latt; matrices not rebuilt.
+  void set_cell_lattice(const double* abc, double alpha, double beta, double gamma);
+  // Fractional to Cartesian (latt3x3) and back (latt3x3_inv), in place.
+  void coord_f2c(double& x, double& y, double& z) const;
+  void coord_c2f(double& x, double& y, double& z) const;
+  // out = latt3x3 * in (coord_f2c) or latt3x3_inv * in (coord_c2f); out may be in.
+  void coord_f2c(const double* in, double* out) const;
+  void coord_c2f(const double* in, double* out) const;
+  // Position rule, one step per component: below 0 gains 1, at or above 1 loses 1.
+  void PBC_scaled_x_wrap(double* x) const;
+  // Displacement rule, one step per component: above 0.5 loses 1, below -0.5 gains 1.
+  void PBC_scaled_disp_wrap(double* d) const;
+  // One value under the position rule / the displacement rule (one step).
+  static double wrap_position_step(double v);
+  static double wrap_displacement_step(double v);
+  // One value brought into [-0.5, 0.5] by whole steps (0.5 and -0.5 stay), exactly as repeated
+  // displacement steps would, without a loop: huge values cannot stall it, infinity gives NaN.
+  static double wrap_displacement_full(double v);
 
   // --- CIF reader (read_cif.cpp) ---
 
   // --- Symmetry operations and P1 expansion (symmetry.cpp) ---
+  // Reads one operation text, symbolic (-x+1/2,y,z) or twelve numbers, into rot and trans
+  // (entries the text does not give stay as the caller cleared them); translations wrapped one
+  // step. Fatal (status 255) for a text of neither form or with fewer than three components.
+  void ParseTransformString(const std::string& text, double rot[3][3], double trans[3]) const;
+  // Expands the atoms by every operation of spacegroup_ops into the unit cell (copy o*n + a),
+  // removes overlapping copies and replaces natoms_cif, cif_atypes, cif_bond_radius, cif_x_s and
+  // cif_x (whose values the caller computes). nfract_tags: fractional tags the reader met.
+  void make_spacegroup_P1(int nfract_tags);
+  // True when two fractional positions coincide (displacement wrapped one step, squared < 1e-6).
+  static bool copies_overlap(const double* pi, const double* pj);
+  // Marks (1) every copy that overlaps an earlier unmarked copy; returns the number marked.
+  static int mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
+                                     std::vector<char>& removed);
 
   // --- Molecule separation (molecules.cpp) ---
+  // Bonding test of the separation: fractional displacement brought into [-0.5, 0.5], made
+  // Cartesian, strictly shorter than bond_factor * (radius m + radius i); length into *dist.
+  bool cif_atoms_bonded(int i, int m, double* dist) const;
+  // One search step: the lowest-numbered unassigned atom bonded to any member (partner: first
+  // member in join order); with no members the lowest unassigned atom. -1, -1, 9999.99 if none.
+  void find_bond_atom(int natoms, const int* unassigned, int nmembers, const int* members,
+                      int* found, int* partner, double* dist) const;
+  // Splits the unit cell into bonded molecules, appended to ucell_mol_natoms / ucell_mol_atoms.
+  void separate_cif_molecules(bool verbose);
 
   // --- Whole molecules (whole_molecule.cpp) ---
+  // Bonding test of the joining: raw displacement first, then the wrapped image (atom i then
+  // moves next to m). Returns true when bonded; length into *dist.
+  bool molecule_atoms_bonded(double* x_s, const double* radii, int i, int m, double* dist) const;
+  // One joining step: lowest-numbered unplaced atom bonded to any member, moved next to its
+  // partner when bonded through the wrapped image; -1, -1, 9999.99 if none.
+  void find_bond_atom_one(int natoms, double* x_s, const double* radii, const int* unplaced,
+                          int nmembers, const int* members, int* found, int* partner,
+                          double* dist) const;
+  // Joins one molecule across the cell faces (atom 0 the anchor), then shifts it by one cell on
+  // each axis whose mass-weighted centre lies outside the cell. Fatal 2670 (status 1) when not
+  // every atom can be joined.
+  void make_whole_molecule(int imol, int natoms, const int* atypes, double* x_s, bool verbose) const;
 
   // --- Per-molecule arrays, bond lists and cell vectors (crystal_structure.cpp) ---
 

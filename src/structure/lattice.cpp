@@ -1,0 +1,207 @@
+// Cell parameters to the lattice matrix and its inverse, frame conversions, periodic wrapping.
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "fatal.h"
+#include "fileio.h"
+#include "text_format.h"
+
+namespace {
+
+// Degrees become radians with this pi (slightly above the library's pi); it decides last bits.
+constexpr double kPi = 3.1415926535898;
+
+// Cosines and sine of one cell, and the two terms under the square root of the c column.
+struct CellTrig {
+  double ca, cb, cg, sg;
+  double t, u;  // t + u is the squared height factor of c; not above 0: no cell
+};
+
+double degrees_to_radians(double degrees) { return (kPi * degrees) / 180.0; }
+
+CellTrig cell_trig(const double* cell) {
+  CellTrig g;
+  g.ca = std::cos(degrees_to_radians(cell[3]));
+  g.cb = std::cos(degrees_to_radians(cell[4]));
+  g.cg = std::cos(degrees_to_radians(cell[5]));
+  g.sg = std::sin(degrees_to_radians(cell[5]));
+  g.t = ((1.0 - g.ca * g.ca) - g.cb * g.cb) - g.cg * g.cg;
+  g.u = g.cg * (g.cb * (g.ca + g.ca));
+  return g;
+}
+
+// num / den with the IEEE result, but a zero divisor never reaches the division (no UB).
+double divide(double num, double den) {
+  if (den != 0.0) return num / den;
+  if (num == 0.0 || std::isnan(num)) return std::numeric_limits<double>::quiet_NaN();
+  const bool negative = std::signbit(num) != std::signbit(den);
+  return negative ? -std::numeric_limits<double>::infinity()
+                  : std::numeric_limits<double>::infinity();
+}
+
+// out = m * in; the whole input is read before any output is written (out may be in).
+void matrix_times_position(const double m[3][3], const double* in, double* out) {
+  const double x = in[0];
+  const double y = in[1];
+  const double z = in[2];
+  for (int r = 0; r < 3; r++) out[r] = (m[r][0] * x + m[r][1] * y) + m[r][2] * z;
+}
+
+bool all_finite(const double m[3][3]) {
+  for (int r = 0; r < 3; r++) {
+    for (int k = 0; k < 3; k++) {
+      if (!std::isfinite(m[r][k])) return false;
+    }
+  }
+  return true;
+}
+
+const char* const kCellNames[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+
+[[noreturn]] void bad_cell(int place, const std::string& problem, const std::string& path) {
+  fatal_error("fileio", place, kStatusFatal,
+              "Invalid cell in file \"" + path + "\": " + problem + "\n");
+}
+
+}  // namespace
+
+void FileIO::cell_cell6_to_latt3x3(const double* cell, double latt[3][3]) {
+  const double a = cell[0];
+  const double b = cell[1];
+  const double c = cell[2];
+  const CellTrig g = cell_trig(cell);
+  const double s = divide(c, g.sg);
+  double m[3][3];
+  m[0][0] = a;
+  m[1][0] = 0.0;
+  m[2][0] = 0.0;
+  m[0][1] = b * g.cg;
+  m[1][1] = b * g.sg;
+  m[2][1] = 0.0;
+  m[0][2] = c * g.cb;
+  m[1][2] = (g.ca - g.cb * g.cg) * s;
+  // Angles that cannot close a cell make t + u negative and this entry NaN.
+  m[2][2] = std::sqrt(g.t + g.u) * s;
+  for (int r = 0; r < 3; r++) {
+    for (int k = 0; k < 3; k++) {
+      latt[r][k] = m[r][k];
+      latt3x3[r][k] = m[r][k];
+    }
+  }
+  // Inverse by back substitution on the upper-triangular matrix.
+  const double p = divide(divide(m[0][1], m[0][0]), m[1][1]);
+  const double q = divide(divide(m[1][2], m[1][1]), m[2][2]);
+  const double r = divide(divide(m[0][2], m[0][0]) - p * m[1][2], m[2][2]);
+  latt3x3_inv[0][0] = divide(1.0, m[0][0]);
+  latt3x3_inv[0][1] = -p;
+  latt3x3_inv[0][2] = -r;
+  latt3x3_inv[1][0] = 0.0;
+  latt3x3_inv[1][1] = divide(1.0, m[1][1]);
+  latt3x3_inv[1][2] = -q;
+  latt3x3_inv[2][0] = 0.0;
+  latt3x3_inv[2][1] = 0.0;
+  latt3x3_inv[2][2] = divide(1.0, m[2][2]);
+}
+
+void FileIO::check_cell(const std::string& path) const {
+  for (int i = 0; i < 6; i++) {
+    if (!std::isfinite(cell_latt[i])) {
+      bad_cell(5001, strprintf("cell parameter %s is not a finite number", kCellNames[i]), path);
+    }
+  }
+  for (int i = 0; i < 3; i++) {
+    if (!(cell_latt[i] > 0.0)) {
+      bad_cell(5002, strprintf("cell length %s = %g is not above 0", kCellNames[i], cell_latt[i]),
+               path);
+    }
+  }
+  for (int i = 3; i < 6; i++) {
+    if (!(cell_latt[i] > 0.0 && cell_latt[i] < 180.0)) {
+      bad_cell(5003,
+               strprintf("cell angle %s = %g is outside the open range 0 to 180 degrees",
+                         kCellNames[i], cell_latt[i]),
+               path);
+    }
+  }
+  const CellTrig g = cell_trig(cell_latt);
+  if (!(g.t + g.u > 0.0)) {
+    bad_cell(5004,
+             strprintf("cell angles alpha = %g, beta = %g, gamma = %g cannot close a cell",
+                       cell_latt[3], cell_latt[4], cell_latt[5]),
+             path);
+  }
+  if (!all_finite(latt3x3) || !all_finite(latt3x3_inv)) {
+    bad_cell(5005, "the lattice matrix or its inverse has a non-finite entry", path);
+  }
+}
+
+void FileIO::set_cell_lattice(const double* abc, double alpha, double beta, double gamma) {
+  cell_latt[0] = abc[0];
+  cell_latt[1] = abc[1];
+  cell_latt[2] = abc[2];
+  cell_latt[3] = alpha;
+  cell_latt[4] = beta;
+  cell_latt[5] = gamma;
+}
+
+void FileIO::coord_f2c(double& x, double& y, double& z) const {
+  double v[3] = {x, y, z};
+  matrix_times_position(latt3x3, v, v);
+  x = v[0];
+  y = v[1];
+  z = v[2];
+}
+
+void FileIO::coord_c2f(double& x, double& y, double& z) const {
+  double v[3] = {x, y, z};
+  matrix_times_position(latt3x3_inv, v, v);
+  x = v[0];
+  y = v[1];
+  z = v[2];
+}
+
+void FileIO::coord_f2c(const double* in, double* out) const {
+  matrix_times_position(latt3x3, in, out);
+}
+
+void FileIO::coord_c2f(const double* in, double* out) const {
+  matrix_times_position(latt3x3_inv, in, out);
+}
+
+double FileIO::wrap_position_step(double v) {
+  if (v < 0.0) return v + 1.0;
+  if (v >= 1.0) return v - 1.0;
+  return v;
+}
+
+double FileIO::wrap_displacement_step(double v) {
+  if (v > 0.5) return v - 1.0;
+  if (v < -0.5) return v + 1.0;
+  return v;
+}
+
+// Equal, bit for bit, to "while above 0.5 lose 1; then while below -0.5 gain 1": every step of
+// that loop is exact below 2^53, so it ends on the one value congruent to v in (-0.5, 0.5]
+// (or [-0.5, 0.5) from below), which the fractional part gives exactly.
+double FileIO::wrap_displacement_full(double v) {
+  if (v > 0.5) {
+    double r = v - std::floor(v);
+    if (r > 0.5) r -= 1.0;
+    return r;
+  }
+  if (v < -0.5) {
+    double r = v - std::ceil(v);
+    if (r < -0.5) r += 1.0;
+    return r;
+  }
+  return v;
+}
+
+void FileIO::PBC_scaled_x_wrap(double* x) const {
+  for (int k = 0; k < 3; k++) x[k] = wrap_position_step(x[k]);
+}
+
+void FileIO::PBC_scaled_disp_wrap(double* d) const {
+  for (int k = 0; k < 3; k++) d[k] = wrap_displacement_step(d[k]);
+}
