@@ -138,16 +138,33 @@ class FileIO {
   // --- Conversion drivers (drivers.cpp) ---
 
   // --- XYZ and MDL mol writers (write_xyz_mol.cpp) ---
+  // XYZ file of the whole structure (natoms_cif, cif_atypes, cif_x).
+  void write_data_xyz(const char* path);
+  // XYZ file of the given atoms (element indexes, Cartesian x, y, z per atom).
+  void write_data_xyz(const char* path, int natoms, int* atypes, double* x);
+  // MDL mol V2000 file, atoms only, of the whole structure.
+  void write_data_mol(const char* path);
+  // MDL mol V2000 file, atoms only, of the given atoms.
+  void write_data_mol(const char* path, int natoms, int* atypes, double* x);
 
   // --- CIF writers (write_cif.cpp) ---
   // Header shared by every CIF file written (identifier, date, P1 symmetry, cell, atom-site loop).
   void write_cif_header(FILE* fp, const double cell[6], bool fractional) const;
   // One atom row: label symbol+number, symbol, x, y, z and the constant tail.
   void write_cif_atom_row(FILE* fp, int label_number, int atype, const double* xyz) const;
+  // Whole structure: cif_x_s under fract tags when fractional, else cif_x under Cartn tags.
+  void write_data_cif(const char* path, bool fractional);
+  // Molecules one after the other under fract tags; labels numbered across molecules.
+  void write_unitcell_cif(const char* path, int nmol, int* natoms, int** atypes, double** x);
+  // Rows of one molecule into an open stream: ((x + shift) + 1) / divisor, labels from label_start + 1.
+  void write_cif_mol_one(FILE* fp, int label_start, int natoms, int* atypes, double* x, double* shift,
+                         double divisor, int trailing);
 
   // --- Supercell writers (write_supercell.cpp) ---
 
   // --- PDB reader (read_pdb.cpp) ---
+  // Cell from the CRYST1 line, atoms from the ATOM lines (fixed columns); no expansion.
+  void read_data_pdb(const char* path);
 
   // --- Quantum-chemistry input writers (write_qchem.cpp) ---
 
