@@ -1,0 +1,99 @@
+// XYZ and MDL mol (V2000, atoms only) writers; both overloads of a format write identical files.
+#include <cstdio>
+#include <string>
+
+#include "fatal.h"
+#include "fileio.h"
+#include "text_format.h"
+
+namespace {
+
+// Unit-wide progress switch of the readers and writers; off, and no code turns it on.
+const bool bverbose_local = false;
+
+// Writing file "<path>"...
+const char* const kWritingFileFormat = "Writing file \"%s\"... \n";
+
+// <atom count>
+const char* const kXyzCountFormat = "%d\n";
+// Fixed comment line of every XYZ file.
+const char* const kXyzCommentLine = "mol xyz file\n";
+// symbol(2, right) x y z (14.10)
+const char* const kXyzAtomFormat = "%2s %14.10f %14.10f %14.10f\n";
+
+// Name, program and empty comment lines of the mol header.
+const char* const kMolHeaderLines = "Molecule\nCreated by CIRVA\n\n";
+// count(3) then nine "  0" fields, "999" property lines, V2000
+const char* const kMolCountsFormat = "%3d  0  0  0  0  0  0  0  0  0999 V2000\n";
+// x y z (blank + 9.4) blank symbol(2, left) then ten "  0" fields
+const char* const kMolAtomFormat = " %9.4f %9.4f %9.4f %-2s  0  0  0  0  0  0  0  0  0  0\n";
+const char* const kMolEndLine = "M  END\n";
+
+// Open failures: the whole-structure XYZ writer words its message differently from the others.
+const char* const kOpenFailedErrorFormat = "ERROR: Failed to open output file \"%s\"\n";
+const char* const kOpenFailedFormat = "Failed to open output file \"%s\"\n";
+
+const int kPlaceXyzWhole = 780;
+const int kPlaceXyzAtoms = 810;
+const int kPlaceMolWhole = 840;
+const int kPlaceMolAtoms = 874;
+
+// Opens an output file as text, or stops at the writer's fatal place with its message.
+FILE* open_output(const char* path, int place, const char* message_format) {
+  FILE* fp = std::fopen(path, "wt");
+  if (fp == nullptr) fatal_error("fileio", place, kStatusFatal, "", strprintf(message_format, path));
+  if (bverbose_local) {
+    std::printf(kWritingFileFormat, path);
+    std::fflush(stdout);
+  }
+  return fp;
+}
+
+// XYZ lines: count, comment, one line per atom.
+void write_xyz_body(FileIO& io, FILE* fp, int natoms, const int* atypes, const double* x) {
+  std::fprintf(fp, kXyzCountFormat, natoms);
+  std::fputs(kXyzCommentLine, fp);
+  char symbol[3];
+  for (int i = 0; i < natoms; i++) {
+    io.find_element_name_from_index(atypes[i], symbol);
+    std::fprintf(fp, kXyzAtomFormat, symbol, x[3 * i], x[3 * i + 1], x[3 * i + 2]);
+  }
+}
+
+// Mol lines: header, counts line, one atom line per atom, end line (no bond block).
+void write_mol_body(FileIO& io, FILE* fp, int natoms, const int* atypes, const double* x) {
+  std::fputs(kMolHeaderLines, fp);
+  std::fprintf(fp, kMolCountsFormat, natoms);
+  char symbol[3];
+  for (int i = 0; i < natoms; i++) {
+    io.find_element_name_from_index(atypes[i], symbol);
+    std::fprintf(fp, kMolAtomFormat, x[3 * i], x[3 * i + 1], x[3 * i + 2], symbol);
+  }
+  std::fputs(kMolEndLine, fp);
+}
+
+}  // namespace
+
+void FileIO::write_data_xyz(const char* path) {
+  FILE* fp = open_output(path, kPlaceXyzWhole, kOpenFailedErrorFormat);
+  write_xyz_body(*this, fp, natoms_cif, cif_atypes.data(), cif_x.data());
+  std::fclose(fp);
+}
+
+void FileIO::write_data_xyz(const char* path, int natoms, int* atypes, double* x) {
+  FILE* fp = open_output(path, kPlaceXyzAtoms, kOpenFailedFormat);
+  write_xyz_body(*this, fp, natoms, atypes, x);
+  std::fclose(fp);
+}
+
+void FileIO::write_data_mol(const char* path) {
+  FILE* fp = open_output(path, kPlaceMolWhole, kOpenFailedFormat);
+  write_mol_body(*this, fp, natoms_cif, cif_atypes.data(), cif_x.data());
+  std::fclose(fp);
+}
+
+void FileIO::write_data_mol(const char* path, int natoms, int* atypes, double* x) {
+  FILE* fp = open_output(path, kPlaceMolAtoms, kOpenFailedFormat);
+  write_mol_body(*this, fp, natoms, atypes, x);
+  std::fclose(fp);
+}
