@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "death.h"
+#include "fileio.h"
+#include "temp_dir.h"
+
+namespace {
+
+const char* const kDateTag = "_audit_creation_date              ";
+
+std::string local_date() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* t = std::localtime(&now);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%4d-%02d-%02d", t->tm_year + 1900, t->tm_mon + 1, t->tm_mday);
+  return buf;
+}
+
+// Header expected for a 10/11/12 cell with angles 90/95.5/120, the date line masked.
+std::string expected_header(const std::string& name, const char* coord_kind) {
+  const std::string k(coord_kind);
+  return "data_" + name + "\n" + kDateTag + "DATE\n" +
+         "_audit_creation_method            'CIRVA'\n"
+         "_symmetry_space_group_name_H-M    'P1'\n"
+         "_symmetry_Int_Tables_number       1\n"
+         "_symmetry_cell_setting            triclinic\n"
+         "loop_\n"
+         "_symmetry_equiv_pos_as_xyz\n"
+         "  x,y,z\n"
+         "_cell_length_a                    10.0000\n"
+         "_cell_length_b                    11.0000\n"
+         "_cell_length_c                    12.0000\n"
+         "_cell_angle_alpha                 90.0000\n"
+         "_cell_angle_beta                  95.5000\n"
+         "_cell_angle_gamma                 120.0000\n"
+         "loop_\n"
+         "_atom_site_label\n"
+         "_atom_site_type_symbol\n"
+         "_atom_site_" + k + "_x\n"
+         "_atom_site_" + k + "_y\n"
+         "_atom_site_" + k + "_z\n"
+         "_atom_site_U_iso_or_equiv\n"
+         "_atom_site_adp_type\n"
+         "_atom_site_occupancy\n";
+}
+
+// Replaces the value of the creation-date line by DATE after checking it is the local date
+// (taken before and after writing, so a run across midnight still passes).
+std::string mask_date(const std::string& text, const std::string& before, const std::string& after) {
+  const size_t tag = text.find(kDateTag);
+  if (tag == std::string::npos) return text;
+  const size_t start = tag + std::string(kDateTag).size();
+  const size_t end = text.find('\n', start);
+  const std::string date = text.substr(start, end - start);
+  EXPECT_TRUE(date == before || date == after) << date;
+  return text.substr(0, start) + "DATE" + text.substr(end);
+}
+
+void set_cell(FileIO& io) {
+  const double cell[6] = {10, 11, 12, 90, 95.5, 120};
+  for (int i = 0; i < 6; i++) io.cell_latt[i] = cell[i];
+}
+
+// Carbon at (0.5, 0.25, -0.125) and chlorine, fractional and Cartesian.
+void set_two_atoms(FileIO& io) {
+  set_cell(io);
+  io.natoms_cif = 2;
+  io.cif_atypes = {6, 17};
+  io.cif_x_s = {0.5, 0.25, -0.125, 0.75, 1.05, -0.1};
+  io.cif_x = {1.5, -2.25, 10.0, 1000.0, -100.0, 3.0};
+}
+
+const char* const kRowC1 = "C1     C   0.500000   0.250000  -0.125000  0.00000  Uiso   1.00\n";
+const char* const kRowCl2 = "Cl2   Cl   0.750000   1.050000  -0.100000  0.00000  Uiso   1.00\n";
+
+}  // namespace
+
+TEST(CifWriter, WholeStructureFractionalHeaderAndRows) {
+  TempDir dir;
+  FileIO io;
+  set_two_atoms(io);
+  const std::string path = dir.file("out.cif");
+  const std::string before = local_date();
+  io.write_data_cif(path.c_str(), true);
+  const std::string after = local_date();
+  EXPECT_EQ(mask_date(read_file(path), before, after),
+            expected_header("cirva", "fract") + kRowC1 + kRowCl2);
+}
+
+TEST(CifWriter, CartesianOutputChangesOnlyTagsAndCoordinates) {
+  TempDir dir;
+  FileIO io;
+  set_two_atoms(io);
+  io.identifier = "form I";
+  const std::string path = dir.file("out.cif");
+  const std::string before = local_date();
+  io.write_data_cif(path.c_str(), false);
+  const std::string after = local_date();
+  // The row of a coordinate needing more than ten characters widens, and moves the rest right.
+  EXPECT_EQ(mask_date(read_file(path), before, after),
+            expected_header("form I", "Cartn") +
+                "C1     C   1.500000  -2.250000  10.000000  0.00000  Uiso   1.00\n"
+                "Cl2   Cl 1000.000000 -100.000000   3.000000  0.00000  Uiso   1.00\n");
+}
+
+TEST(CifWriter, HeaderTagsPutValuesInColumn35) {
+  TempDir dir;
+  FileIO io;
+  set_cell(io);
+  io.natoms_cif = 0;
+  const std::string path = dir.file("empty.cif");
+  io.write_data_cif(path.c_str(), true);
+  const std::string text = read_file(path);
+  size_t start = 0;
+  int padded = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end - start);
+    if (line.size() > 34 && line[0] == '_' && line[33] == ' ' && line[34] != ' ') padded++;
+    start = end + 1;
+  }
+  EXPECT_EQ(padded, 11);  // date, method, three symmetry lines, six cell lines
+}
+
+TEST(CifWriter, EmptyStructureEndsWithTheOccupancyTag) {
+  TempDir dir;
+  FileIO io;
+  set_cell(io);
+  io.natoms_cif = 0;
+  const std::string before = local_date();
+  io.write_data_cif(dir.file("a.cif").c_str(), true);
+  io.write_unitcell_cif(dir.file("b.cif").c_str(), 0, nullptr, nullptr, nullptr);
+  const std::string after = local_date();
+  EXPECT_EQ(mask_date(read_file(dir.file("a.cif")), before, after), expected_header("cirva", "fract"));
+  EXPECT_EQ(mask_date(read_file(dir.file("b.cif")), before, after), expected_header("cirva", "fract"));
+}
+
+TEST(CifWriter, UnitCellNumbersLabelsAcrossMolecules) {
+  TempDir dir;
+  FileIO io;
+  set_cell(io);
+  std::vector<std::vector<int>> atypes = {{6, 8, 1}, {}, {17, 7}};
+  std::vector<std::vector<double>> x = {{0.1, 0.2, 0.3, -0.1, 0.5, 0.5, 1.05, 0, 0},
+                                        {},
+                                        {0.9, 0.8, 0.7, 0.25, 0.5, 0.75}};
+  int natoms[3] = {3, 0, 2};
+  int* atype_ptrs[3] = {atypes[0].data(), atypes[1].data(), atypes[2].data()};
+  double* x_ptrs[3] = {x[0].data(), x[1].data(), x[2].data()};
+  const std::string path = dir.file("cell.cif");
+  const std::string before = local_date();
+  io.write_unitcell_cif(path.c_str(), 3, natoms, atype_ptrs, x_ptrs);
+  const std::string after = local_date();
+  EXPECT_EQ(mask_date(read_file(path), before, after),
+            expected_header("cirva", "fract") +
+                "C1     C   0.100000   0.200000   0.300000  0.00000  Uiso   1.00\n"
+                "O2     O  -0.100000   0.500000   0.500000  0.00000  Uiso   1.00\n"
+                "H3     H   1.050000   0.000000   0.000000  0.00000  Uiso   1.00\n"
+                "Cl4   Cl   0.900000   0.800000   0.700000  0.00000  Uiso   1.00\n"
+                "N5     N   0.250000   0.500000   0.750000  0.00000  Uiso   1.00\n");
+}
+
+TEST(CifWriter, LongLabelsAreWrittenWhole) {
+  TempDir dir;
+  FileIO io;
+  const std::string path = dir.file("rows.txt");
+  FILE* fp = std::fopen(path.c_str(), "w");
+  ASSERT_NE(fp, nullptr);
+  const double xyz[3] = {0, 0, 0};
+  io.write_cif_atom_row(fp, 9999, 6, xyz);
+  io.write_cif_atom_row(fp, 10000, 6, xyz);
+  io.write_cif_atom_row(fp, 1000, 17, xyz);
+  std::fclose(fp);
+  EXPECT_EQ(read_file(path),
+            "C9999  C   0.000000   0.000000   0.000000  0.00000  Uiso   1.00\n"
+            "C10000  C   0.000000   0.000000   0.000000  0.00000  Uiso   1.00\n"
+            "Cl1000 Cl   0.000000   0.000000   0.000000  0.00000  Uiso   1.00\n");
+}
+
+TEST(CifWriter, MoleculeRowsShiftDivideAndContinueNumbering) {
+  TempDir dir;
+  FileIO io;
+  const std::string path = dir.file("mol.txt");
+  FILE* fp = std::fopen(path.c_str(), "w");
+  ASSERT_NE(fp, nullptr);
+  int atypes[2] = {6, 17};
+  double x[6] = {0.2, 0.0, -1.0, 1.0, 3.0, 0.5};
+  double no_shift[3] = {0, 0, 0};
+  double shift[3] = {1.0, -0.5, 0.25};
+  io.write_cif_mol_one(fp, 10, 2, atypes, x, no_shift, 2.0, 7);
+  io.write_cif_mol_one(fp, 0, 1, atypes + 1, x + 3, shift, 4.0, -1);
+  std::fputs("still open\n", fp);
+  std::fclose(fp);
+  EXPECT_EQ(read_file(path),
+            "C11     C   0.600000   0.500000   0.000000  7\n"
+            "Cl12   Cl   1.000000   2.000000   0.750000  7\n"
+            "Cl1    Cl   0.750000   0.875000   0.437500  -1\n"
+            "still open\n");
+}
+
+TEST(CifWriterDeathTest, UnopenableFileStopsAtTheWritersPlace) {
+  TempDir dir;
+  const std::string path = dir.file("missing_folder/out.cif");
+  FileIO io;
+  io.natoms_cif = 0;
+  EXPECT_FATAL(io.write_data_cif(path.c_str(), true), 255,
+               "ERROR  durezuzir : fileio : line 3841 : \nFailed to open output file " + path + "\n");
+  EXPECT_FATAL(io.write_unitcell_cif(path.c_str(), 0, nullptr, nullptr, nullptr), 255,
+               "ERROR  durezuzir : fileio : line 1136 : \nFailed to open output file " + path + "\n");
+}
