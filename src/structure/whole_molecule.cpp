@@ -1,0 +1,159 @@
+// Making one molecule whole across the cell faces and bringing its centre towards the cell.
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "fatal.h"
+#include "fileio.h"
+#include "text_format.h"
+
+namespace {
+
+// Distance reported when no atom qualifies.
+constexpr double kNoBondDistance = 9999.99;
+// A centre component within [L, U] (fractional units) counts as inside the cell.
+constexpr double kCentreLower = -5.96046448e-8;
+constexpr double kCentreUpper = 1.0000000596046448;
+
+// Verbose centre line: molecule number, centre x, y, z (fractional).
+const char* const kCentreFormat = "  molecule %d COM = %9.6f %9.6f %9.6f\n";
+// The same after the shift.
+const char* const kCentreWrappedFormat = "  molecule %d COM = %9.6f %9.6f %9.6f (wrapped)\n";
+
+double cartesian_length(const double latt[3][3], const double* d) {
+  double c[3];
+  for (int r = 0; r < 3; r++) c[r] = (latt[r][0] * d[0] + latt[r][1] * d[1]) + latt[r][2] * d[2];
+  return std::sqrt((c[0] * c[0] + c[1] * c[1]) + c[2] * c[2]);
+}
+
+}  // namespace
+
+bool FileIO::molecule_atoms_bonded(double* x_s, const double* radii, int i, int m,
+                                   double* dist) const {
+  const double threshold = bond_factor * (radii[m] + radii[i]);
+  double* xi = &x_s[3 * static_cast<size_t>(i)];
+  const double* xm = &x_s[3 * static_cast<size_t>(m)];
+  double d[3] = {xm[0] - xi[0], xm[1] - xi[1], xm[2] - xi[2]};
+  const double raw = cartesian_length(latt3x3, d);
+  if (raw < threshold) {
+    *dist = raw;
+    return true;
+  }
+  for (int k = 0; k < 3; k++) d[k] = wrap_displacement_full(d[k]);
+  const double wrapped = cartesian_length(latt3x3, d);
+  if (wrapped < threshold) {
+    for (int k = 0; k < 3; k++) xi[k] = xm[k] - d[k];  // the image of i next to m
+    *dist = wrapped;
+    return true;
+  }
+  return false;
+}
+
+void FileIO::find_bond_atom_one(int natoms, double* x_s, const double* radii, const int* unplaced,
+                                int nmembers, const int* members, int* found, int* partner,
+                                double* dist) const {
+  *found = -1;
+  *partner = -1;
+  *dist = kNoBondDistance;
+  if (natoms <= 0) return;
+  if (nmembers == 0) {
+    for (int i = 0; i < natoms; i++) {
+      if (unplaced[i]) {
+        *found = i;
+        *partner = 0;
+        *dist = 0.0;
+        return;
+      }
+    }
+    return;
+  }
+  for (int i = 0; i < natoms; i++) {
+    if (!unplaced[i]) continue;
+    for (int k = 0; k < nmembers; k++) {
+      const int m = members[k];
+      if (m == i) continue;
+      double length = 0.0;
+      if (molecule_atoms_bonded(x_s, radii, i, m, &length)) {
+        *found = i;
+        *partner = m;
+        *dist = length;
+        return;
+      }
+    }
+  }
+}
+
+namespace {
+
+// Mass-weighted centre of the atoms in fractional units; NaN when the masses add up to 0.
+void mass_centre(const FileIO& io, int natoms, const int* atypes, const double* x_s,
+                 double c[3]) {
+  double total = 0.0;
+  double sum[3] = {0.0, 0.0, 0.0};
+  for (int a = 0; a < natoms; a++) {
+    const double mass = io.find_element_mass_from_index(atypes[a]);
+    total += mass;
+    for (int k = 0; k < 3; k++) sum[k] += mass * x_s[3 * static_cast<size_t>(a) + k];
+  }
+  for (int k = 0; k < 3; k++) {
+    c[k] = total != 0.0 ? sum[k] / total : std::numeric_limits<double>::quiet_NaN();
+  }
+}
+
+}  // namespace
+
+void FileIO::make_whole_molecule(int imol, int natoms, const int* atypes, double* x_s,
+                                 bool verbose) const {
+  if (natoms <= 0) return;  // callers never pass an empty molecule
+  const size_t n = static_cast<size_t>(natoms);
+  std::vector<double> radii(n);
+  for (size_t a = 0; a < n; a++) radii[a] = find_element_radius_from_index(atypes[a]);
+  std::vector<int> unplaced(n, 1);
+  std::vector<int> members;
+  members.reserve(n);
+
+  int found = -1;
+  int partner = -1;
+  double dist = 0.0;
+  find_bond_atom_one(natoms, x_s, radii.data(), unplaced.data(), 0, members.data(), &found,
+                     &partner, &dist);
+  members.push_back(found);  // atom 0, the anchor
+  unplaced[static_cast<size_t>(found)] = 0;
+  while (members.size() < n) {
+    find_bond_atom_one(natoms, x_s, radii.data(), unplaced.data(),
+                       static_cast<int>(members.size()), members.data(), &found, &partner, &dist);
+    if (found < 0) break;
+    members.push_back(found);
+    unplaced[static_cast<size_t>(found)] = 0;
+  }
+  if (members.size() < n) {
+    fatal_error("fileio", 2670, kStatusArguments,
+                strprintf("Not all atoms are bonded in the molecule!\nnat_bonded = %d, natoms = %d\n",
+                          static_cast<int>(members.size()), natoms));
+  }
+
+  double c[3];
+  mass_centre(*this, natoms, atypes, x_s, c);
+  if (verbose) {
+    std::printf(kCentreFormat, imol, c[0], c[1], c[2]);
+    std::fflush(stdout);
+  }
+  bool inside = true;
+  for (int k = 0; k < 3; k++) {
+    if (!(c[k] >= kCentreLower && c[k] <= kCentreUpper)) inside = false;
+  }
+  if (inside) return;
+  for (int k = 0; k < 3; k++) {
+    double shift = 0.0;
+    if (c[k] < kCentreLower) shift = 1.0;
+    if (c[k] > kCentreUpper) shift = -1.0;
+    if (shift == 0.0) continue;
+    for (size_t a = 0; a < n; a++) x_s[3 * a + static_cast<size_t>(k)] += shift;
+  }
+  if (verbose) {
+    mass_centre(*this, natoms, atypes, x_s, c);
+    std::printf(kCentreWrappedFormat, imol, c[0], c[1], c[2]);
+    std::fflush(stdout);
+  }
+}
