@@ -136,6 +136,21 @@ class FileIO {
   // --- Per-molecule arrays, bond lists and cell vectors (crystal_structure.cpp) ---
 
   // --- Conversion drivers (drivers.cpp) ---
+  // Driver pattern: read_data_cif, input_mode 2, read_crystal_strcuture_files (whole molecules).
+  void read_crystal_molecules(const char* cif_path, bool verbose, bool write_bond_files);
+  // Per-molecule writer of the drivers: path, atom count, element indexes, Cartesian x, y, z.
+  using MoleculeWriter = void (FileIO::*)(const char*, int, int*, double*);
+  // For molecule k = 1..nmols: prints "  " and the name formed from the stub, then writes it.
+  void write_molecule_files(const char* out_stub, const char* name_format, MoleculeWriter writer);
+  // Reads a CIF crystal and writes "<stub>_NN.xyz", one XYZ file per whole molecule.
+  void write_xyzsplit(const char* cif_path, const char* out_stub, bool verbose,
+                      bool write_bond_files);
+  // Reads a CIF crystal and writes "<stub>_NN.mol", one MDL mol file per whole molecule.
+  void write_molsplit(const char* cif_path, const char* out_stub, bool verbose,
+                      bool write_bond_files);
+  // Reads a CIF crystal and writes its unit cell of whole (unwrapped) molecules as one P1 CIF.
+  void write_cif_unwrap(const char* cif_path, const char* out_cif, bool verbose,
+                        bool write_bond_files);
 
   // --- XYZ and MDL mol writers (write_xyz_mol.cpp) ---
   // XYZ file of the whole structure (natoms_cif, cif_atypes, cif_x).

@@ -1,0 +1,184 @@
+// PDB reader: the cell from the CRYST1 line and the atoms from the ATOM lines, at fixed columns.
+// Only records that begin with their name are read, so REMARK or HETATM text never becomes an atom.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fatal.h"
+#include "fileio.h"
+#include "text_format.h"
+#include "trim.h"
+
+namespace {
+
+// Unit-wide progress switch of the readers and writers; off, and no code turns it on.
+const bool bverbose_local = false;
+
+const char* const kAtomRecord = "ATOM";
+const char* const kCellRecord = "CRYST1";
+
+// A fixed field: 0-based first position and width within the line.
+struct Field {
+  size_t start;
+  size_t width;
+};
+
+// a, b, c, alpha, beta, gamma of the CRYST1 record (PDB columns 7-15, 16-24, 25-33, 34-40, 41-47, 48-54).
+const Field kCellFields[6] = {{6, 9}, {15, 9}, {24, 9}, {33, 7}, {40, 7}, {47, 7}};
+// x, y, z of the ATOM record (PDB columns 31-38, 39-46, 47-54).
+const Field kCoordFields[3] = {{30, 8}, {38, 8}, {46, 8}};
+// First two characters of the atom name (PDB columns 13-14).
+const Field kAtomNameElementField = {12, 2};
+// Element symbol (PDB columns 77-78), read only when the atom name gives no element.
+const Field kElementSymbolField = {76, 2};
+
+// Reading file "<path>"...
+const char* const kReadingFileFormat = "Reading file \"%s\"... \n";
+//   natoms = <count>
+const char* const kNatomsFormat = "  natoms = %d\n";
+// Cell lines, each value in the shortest form of six significant digits.
+const char* const kCellLineFormats[6] = {
+    "  Cell lattice a = %g\n",    "  Cell lattice b = %g\n",    "  Cell lattice c = %g\n",
+    "  Cell lattice alpha = %g\n", "  Cell lattice beta  = %g\n", "  Cell lattice gamma = %g\n"};
+
+const char* const kOpenFailedFormat = "Failed to open input file \"%s\"\n";
+const char* const kNoCellFormat = "ERROR: No CRYST1 line: the cell of PDB file \"%s\" is missing\n";
+const char* const kUnknownElementFormat =
+    "ERROR: Unknown element in atom name \"%s\" (columns 13-14) and element symbol \"%s\" "
+    "(columns 77-78) at line %d of PDB file \"%s\"\n";
+
+const int kPlaceOpen = 950;
+const int kPlaceNoCell = 5200;
+const int kPlaceUnknownElement = 5201;
+
+bool begins_with(const std::string& line, const char* word) {
+  return line.compare(0, std::char_traits<char>::length(word), word) == 0;
+}
+
+// The characters of a field that the line holds, trimmed; a field at or past the line end is empty.
+std::string field_text(const std::string& line, const Field& f) {
+  if (f.start >= line.size()) return std::string();
+  std::string text = line.substr(f.start, f.width);
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.push_back('\0');
+  c_trim(buffer.data());
+  return std::string(buffer.data());
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the longest decimal number at the start of text: sign, digits, point, digits, exponent.
+size_t decimal_prefix_length(const std::string& text) {
+  size_t i = 0;
+  const size_t n = text.size();
+  if (i < n && (text[i] == '+' || text[i] == '-')) i++;
+  size_t digits = 0;
+  while (i < n && is_digit(text[i])) i++, digits++;
+  if (i < n && text[i] == '.') {
+    i++;
+    while (i < n && is_digit(text[i])) i++, digits++;
+  }
+  if (digits == 0) return 0;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < n && (text[j] == '+' || text[j] == '-')) j++;
+    if (j < n && is_digit(text[j])) {
+      while (j < n && is_digit(text[j])) j++;
+      i = j;
+    }
+  }
+  return i;
+}
+
+// A field read as a decimal number from its longest numeric prefix; 0 when there is none.
+double field_number(const std::string& line, const Field& f) {
+  const std::string text = field_text(line, f);
+  const size_t len = decimal_prefix_length(text);
+  if (len == 0) return 0.0;
+  return std::strtod(text.substr(0, len).c_str(), nullptr);
+}
+
+// All lines of the file, split at "\n"; a "\r" before it stays part of its line.
+std::vector<std::string> read_lines(FILE* fp) {
+  std::vector<std::string> lines;
+  std::string current;
+  bool pending = false;
+  int c;
+  while ((c = std::fgetc(fp)) != EOF) {
+    if (c == '\n') {
+      lines.push_back(current);
+      current.clear();
+      pending = false;
+    } else {
+      current.push_back(static_cast<char>(c));
+      pending = true;
+    }
+  }
+  if (pending) lines.push_back(current);
+  return lines;
+}
+
+// Element of an atom line: the atom name's first two characters by the one-letter rule, else the
+// element-symbol field; an atom that neither gives stops the run.
+int atom_element(const FileIO& io, const std::string& line, int line_number, const char* path) {
+  const std::string name_text = field_text(line, kAtomNameElementField);
+  int atype = io.find_element_index_one_letter(name_text);
+  if (atype >= 0) return atype;
+  const std::string symbol_text = field_text(line, kElementSymbolField);
+  atype = io.find_element_index_one_letter(symbol_text);
+  if (atype >= 0) return atype;
+  fatal_error("fileio", kPlaceUnknownElement, kStatusFatal,
+              strprintf(kUnknownElementFormat, name_text.c_str(), symbol_text.c_str(), line_number, path));
+}
+
+}  // namespace
+
+void FileIO::read_data_pdb(const char* path) {
+  FILE* fp = std::fopen(path, "r");
+  if (fp == nullptr) fatal_error("fileio", kPlaceOpen, kStatusFatal, "", strprintf(kOpenFailedFormat, path));
+  if (bverbose_local) {
+    std::printf(kReadingFileFormat, path);
+    std::fflush(stdout);
+  }
+  const std::vector<std::string> lines = read_lines(fp);
+  std::fclose(fp);
+
+  int natoms = 0;
+  for (const std::string& line : lines) {
+    if (begins_with(line, kAtomRecord)) natoms++;
+  }
+  std::printf(kNatomsFormat, natoms);
+
+  std::vector<int> atypes(static_cast<size_t>(natoms));
+  std::vector<double> x(3 * static_cast<size_t>(natoms));
+  double cell[6] = {0, 0, 0, 0, 0, 0};
+  bool has_cell = false;
+  size_t iatom = 0;
+  for (size_t l = 0; l < lines.size(); l++) {
+    const std::string& line = lines[l];
+    if (begins_with(line, kCellRecord)) {
+      for (int p = 0; p < 6; p++) {
+        cell[p] = field_number(line, kCellFields[p]);
+        std::printf(kCellLineFormats[p], cell[p]);
+      }
+      has_cell = true;
+    } else if (begins_with(line, kAtomRecord)) {
+      atypes[iatom] = atom_element(*this, line, static_cast<int>(l) + 1, path);
+      for (int d = 0; d < 3; d++) x[3 * iatom + static_cast<size_t>(d)] = field_number(line, kCoordFields[d]);
+      iatom++;
+    }
+  }
+  std::fflush(stdout);
+  if (!has_cell) fatal_error("fileio", kPlaceNoCell, kStatusFatal, strprintf(kNoCellFormat, path));
+
+  for (int p = 0; p < 6; p++) cell_latt[p] = cell[p];
+  cell_cell6_to_latt3x3(cell_latt, latt3x3);
+  check_cell(path);
+
+  natoms_cif = natoms;
+  cif_atypes = std::move(atypes);
+  cif_x = std::move(x);
+  cif_x_s.assign(cif_x.size(), 0.0);
+  for (size_t i = 0; i < static_cast<size_t>(natoms); i++) coord_c2f(&cif_x[3 * i], &cif_x_s[3 * i]);
+}
