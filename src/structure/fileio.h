@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <vector>
@@ -184,10 +185,31 @@ class FileIO {
   // --- Quantum-chemistry input writers (write_qchem.cpp) ---
 
   // --- XYZ reader (read_xyz.cpp) ---
+  // Reads an XYZ file into natoms_cif, cif_atypes and cif_x (Cartesian); nothing else changes.
+  // Fatal on an unreadable file, a bad count, missing or short atom lines, unknown symbols.
+  void read_data_xyz(const char* path);
 
   // --- Duplicate-molecule checks and stubs (duplicates.cpp) ---
 
   // --- MDL mol reader (read_mol.cpp) ---
+  // Reads one MDL mol file (V2000 or V3000) into molecule i's per-molecule arrays; atoms only.
+  // Fatal on an unreadable file, bad counts, unknown symbols or atom slots left unfilled.
+  void read_data_mol(const char* path, int i, bool verbose);
+  // One V3000 line ("M  V30 ..." or "M  END") split into tokens, "-" continuations joined.
+  bool ReadV3000Line(std::istream& in, std::vector<std::string>& tokens);
+  // The V3000 body: CTAB with its COUNTS line, then the blocks; stops at "M  END" or a bad line.
+  bool ReadV3000Block(std::istream& in, int i, bool verbose);
+  // ATOM block into molecule i's slots in line order; false on a bad line or property.
+  bool ReadAtomBlock(std::istream& in, int i);
+  // BOND block: atom numbers looked up in v3000_atom_map; bonds are not kept.
+  bool ReadBondBlock(std::istream& in);
+  // RGROUP block passed over up to its own end line.
+  bool ReadRGroupBlock(std::istream& in);
+  // Any other block passed over up to the first end line.
+  bool ReadUnimplementedBlock(std::istream& in, const std::string& name);
+  // Path and last line number of the mol file being read, for messages.
+  std::string mol_read_path;
+  int mol_read_line = 0;
 
   // --- Data: what the readers take and later steps derive ---
   bool bcif_loaded;                          // true once the CIF reader has finished a file

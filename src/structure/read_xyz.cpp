@@ -1,0 +1,101 @@
+// XYZ reader: an atom count, a comment line, then one "symbol x y z" line per atom.
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fatal.h"
+#include "fileio.h"
+#include "text_format.h"
+#include "trim.h"
+
+namespace {
+
+// Unit-wide progress switch of the readers and writers; off, and no code turns it on.
+const bool bverbose_local = false;
+
+// Reading file "<path>"...
+const char* const kReadingFileFormat = "Reading file \"%s\"... \n";
+
+const char* const kOpenFailedFormat = "Failed to open input file \"%s\"\n";
+const char* const kBadCountFormat = "Invalid atom count %ld in line 1 of XYZ file \"%s\"\n";
+const char* const kTooFewLinesFormat =
+    "XYZ file \"%s\" ends at line %d: its count line gives %d atoms, the file holds %d atom lines\n";
+const char* const kShortLineFormat =
+    "Line %d of XYZ file \"%s\" does not hold an element symbol and three coordinates\n";
+const char* const kUnknownElementFormat =
+    "Unknown element symbol \"%s\" at line %d of file \"%s\"\n";
+
+const int kPlaceOpen = 736;
+const int kPlaceBadCount = 5300;
+const int kPlaceTooFewLines = 5301;
+const int kPlaceShortLine = 5302;
+const int kPlaceUnknownElement = 5303;
+
+// Fields of an atom line: runs of text between blanks; a tab is an ordinary character.
+std::vector<std::string> split_at_blanks(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t pos = 0;
+  while (pos < line.size()) {
+    size_t start = line.find_first_not_of(' ', pos);
+    if (start == std::string::npos) break;
+    size_t end = line.find(' ', start);
+    if (end == std::string::npos) end = line.size();
+    fields.push_back(line.substr(start, end - start));
+    pos = end;
+  }
+  return fields;
+}
+
+// One line with its line feed removed and, for CR LF files, its carriage return too.
+bool read_line(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+}  // namespace
+
+void FileIO::read_data_xyz(const char* path) {
+  std::ifstream in(path);
+  if (!in) fatal_error("fileio", kPlaceOpen, kStatusFatal, "", strprintf(kOpenFailedFormat, path));
+  if (bverbose_local) {
+    std::printf(kReadingFileFormat, path);
+    std::fflush(stdout);
+  }
+
+  std::string line;
+  read_line(in, line);
+  const long count = std::strtol(line.c_str(), nullptr, 10);
+  if (count < 0 || count > INT_MAX)
+    fatal_error("fileio", kPlaceBadCount, kStatusFatal, strprintf(kBadCountFormat, count, path));
+  const int n = static_cast<int>(count);
+  read_line(in, line);  // comment line
+
+  // The arrays grow with the lines read, so a count larger than the file never allocates.
+  std::vector<int> atypes;
+  std::vector<double> x;
+  for (int i = 0; i < n; i++) {
+    const int line_number = i + 3;
+    if (!read_line(in, line))
+      fatal_error("fileio", kPlaceTooFewLines, kStatusFatal,
+                  strprintf(kTooFewLinesFormat, path, line_number, n, i));
+    triml(line);
+    const std::vector<std::string> fields = split_at_blanks(line);
+    if (fields.size() < 4)
+      fatal_error("fileio", kPlaceShortLine, kStatusFatal,
+                  strprintf(kShortLineFormat, line_number, path));
+    const int atype = find_element_index_one_letter(fields[0]);
+    if (atype < 0)
+      fatal_error("fileio", kPlaceUnknownElement, kStatusFatal,
+                  strprintf(kUnknownElementFormat, fields[0].c_str(), line_number, path));
+    atypes.push_back(atype);
+    for (int d = 1; d <= 3; d++) x.push_back(std::strtod(fields[d].c_str(), nullptr));
+  }
+
+  natoms_cif = n;
+  cif_atypes.swap(atypes);
+  cif_x.swap(x);
+}
