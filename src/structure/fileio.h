@@ -177,12 +177,56 @@ class FileIO {
                          double divisor, int trailing);
 
   // --- Supercell writers (write_supercell.cpp) ---
+  // Repeat counts that write_mol_files uses (1, 1, 1 after construction).
+  void set_supercell(int na, int nb, int nc);
+  // Supercell na x nb x nc as a P1 CIF with fractional coordinates of the supercell.
+  void write_supercell_cif(const char* path, int nmol, const int* natoms, const int* const* atypes,
+                           const double* const* x_s, int na, int nb, int nc);
+  // Supercell na x nb x nc as a PDB file with Cartesian coordinates.
+  void write_supercell_pdb(const char* path, int nmol, const int* natoms, const int* const* atypes,
+                           const double* const* x_s, int na, int nb, int nc);
+  // Supercell CIF, one mol file per molecule and the unit-cell CIF, all in output_dir.
+  void write_mol_files();
+  // Driver: reads a CIF, builds whole molecules, writes the supercell as CIF (and PDB).
+  void write_cif_expand(const char* cif_path, const char* out_path, bool verbose,
+                        bool write_bond_files, int na, int nb, int nc, bool also_pdb);
 
   // --- PDB reader (read_pdb.cpp) ---
   // Cell from the CRYST1 line, atoms from the ATOM lines (fixed columns); no expansion.
   void read_data_pdb(const char* path);
 
   // --- Quantum-chemistry input writers (write_qchem.cpp) ---
+  // Atom lines shared by every quantum-chemistry input: symbol, x, y, z (angstrom).
+  void write_qc_atom_lines(FILE* fp, int natoms, const int* atypes, const double* x);
+  // Gaussian single point with fixed settings; checkpoint and title from the path's stem.
+  void write_data_gjf(const char* path, int natoms, const int* atypes, const double* x);
+  // Gaussian single point of a neutral singlet (the int after mem_mb is not used).
+  void write_gau_mol_com_HL(const char* path, int natoms, const int* atypes, const double* x,
+                            const char* title, const char* chk_stem, const char* method,
+                            int mem_mb, int, int nprocs, std::string tail);
+  // Gaussian optimisation and frequencies (the int after mem_mb is not used).
+  void write_gau_mol_com_RE(const char* path, int natoms, const int* atypes, const double* x,
+                            const char* title, const char* chk_stem, const char* charge_mult,
+                            const char* method, int mem_mb, int, int nprocs, std::string tail);
+  // ORCA single point of a neutral singlet with orca_output_block.
+  void write_orca_mol_inp_HL(const char* path, int natoms, const int* atypes, const double* x,
+                             int maxcore_mb, int nprocs, const char* method, const char* basis,
+                             std::string tail);
+  // ORCA optimisation and frequencies.
+  void write_orca_mol_inp_RE(const char* path, int natoms, const int* atypes, const double* x,
+                             int maxcore_mb, int nprocs, const char* charge_mult,
+                             const char* method, const char* basis, std::string tail);
+  // Q-Chem single point of a neutral singlet (the two ints are not used).
+  void write_qchem_mol_inp_HL(const char* path, int natoms, const int* atypes, const double* x,
+                              int, int, const char* method, const char* basis, std::string tail);
+  // Q-Chem optimisation, then frequencies on the read geometry (the two ints are not used).
+  void write_qchem_mol_inp_RE(const char* path, int natoms, const int* atypes, const double* x,
+                              int, int, const char* charge_mult, const char* method,
+                              const char* basis, std::string tail);
+  // Principal moments table: 3 eigenvalues and 9 eigenvector values; silent when it cannot open.
+  void output_prin_moment_inertia(const char* path, const double* eigval, const double* eigvec);
+  // Driver: reads a CIF, builds whole molecules, writes "<stub>_NN.com" per molecule.
+  void write_gjfsplit(const char* cif_path, const char* stub, bool verbose, bool write_bond_files);
 
   // --- XYZ reader (read_xyz.cpp) ---
   // Reads an XYZ file into natoms_cif, cif_atypes and cif_x (Cartesian); nothing else changes.

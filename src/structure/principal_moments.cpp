@@ -1,0 +1,26 @@
+// Table of the principal moments of inertia and their axes.
+#include <cstdio>
+
+#include "fileio.h"
+
+namespace {
+
+// Headings over the three eigenvalues and the three eigenvectors (98 characters with the line end).
+const char* const kPrinMomentHeader =
+    "#eigval[3]                    eigvec1[3]                   eigvec2[3]                  "
+    "eigvec3[3]\n";
+// Three eigenvalues, then three groups of three eigenvector values, two blanks before each group.
+const char* const kPrinMomentLineFormat =
+    "%8.6f %8.6f %8.6f  %8.4f %8.4f %8.4f  %8.4f %8.4f %8.4f  %8.4f %8.4f %8.4f\n";
+
+}  // namespace
+
+void FileIO::output_prin_moment_inertia(const char* path, const double* eigval,
+                                        const double* eigvec) {
+  FILE* fp = std::fopen(path, "w");
+  if (fp == nullptr) return;  // a table that cannot be written is skipped without a message
+  std::fputs(kPrinMomentHeader, fp);
+  std::fprintf(fp, kPrinMomentLineFormat, eigval[0], eigval[1], eigval[2], eigvec[0], eigvec[1],
+               eigvec[2], eigvec[3], eigvec[4], eigvec[5], eigvec[6], eigvec[7], eigvec[8]);
+  std::fclose(fp);
+}

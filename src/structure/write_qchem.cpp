@@ -1,0 +1,124 @@
+// Q-Chem inputs of one molecule, and the atom lines that every quantum-chemistry input shares.
+#include <cstdio>
+#include <string>
+
+#include "cvutil.h"
+#include "fileio.h"
+#include "qc_input.h"
+
+namespace {
+
+// Symbol left-aligned in two columns, then x, y, z in nine columns with four decimals.
+const char* const kQcAtomLineFormat = "%-2s %9.4f %9.4f %9.4f\n";
+// Rows of the element table that an element index may name.
+constexpr int kFirstElementRow = 0;
+constexpr int kLastElementRow = 103;
+
+const char* const kQchemMolecule = "$molecule\n";
+const char* const kQchemEnd = "$end\n";
+const char* const kQchemRem = "$rem\n";
+// Keyword padded to 16 columns, then the value.
+const char* const kQchemMethodFormat = "METHOD          %s\n";
+const char* const kQchemBasisFormat = "BASIS           %s\n";
+const char* const kQchemNoSymmetry = "symmetry        off\nsym_ignore      true\n";
+
+// Progress line: the path.
+const char* const kQchemProgressFormat = "Writing Q-Chem inp file %s...\n";
+
+FILE* open_qchem_input(const char* path, int place) {
+  return open_qc_input(path, place, "Failed to open output file " + std::string(path) + "\n",
+                       kQchemProgressFormat);
+}
+
+void write_method_basis(FILE* fp, const char* method, const char* basis) {
+  std::fprintf(fp, kQchemMethodFormat, method);
+  std::fprintf(fp, kQchemBasisFormat, basis);
+}
+
+}  // namespace
+
+FILE* open_qc_input(const char* path, int place, const std::string& err_text,
+                    const char* progress_format) {
+  FILE* fp = std::fopen(path, "w");
+  if (fp == nullptr) fatal_error("fileio", place, kStatusFatal, "", err_text);
+  if (bverbose_local) {
+    std::printf(progress_format, path);
+    std::fflush(stdout);
+  }
+  return fp;
+}
+
+void write_qc_tail(FILE* fp, const std::string& tail) {
+  if (!tail.empty()) std::fwrite(tail.data(), 1, tail.size(), fp);
+}
+
+void FileIO::write_qc_atom_lines(FILE* fp, int natoms, const int* atypes, const double* x) {
+  for (int i = 0; i < natoms; i++) {
+    const int atype = atypes[i];
+    // The symbol comes from the element table, so an index outside it would read past the table.
+    if (atype < kFirstElementRow || atype > kLastElementRow) {
+      fatal_error("fileio", 5400, kStatusFatal,
+                  strprintf("Element index %d of atom %d is not in the element table.\n", atype,
+                            i + 1));
+    }
+    char symbol[3];
+    find_element_name_from_index(atype, symbol);
+    std::fprintf(fp, kQcAtomLineFormat, symbol, x[3 * i], x[3 * i + 1], x[3 * i + 2]);
+  }
+}
+
+void FileIO::write_qchem_mol_inp_HL(const char* path, int natoms, const int* atypes,
+                                    const double* x, int, int, const char* method,
+                                    const char* basis, std::string tail) {
+  FILE* fp = open_qchem_input(path, 4574);
+  std::fputs(kQchemMolecule, fp);
+  std::fputs("0 1\n", fp);
+  write_qc_atom_lines(fp, natoms, atypes, x);
+  std::fputs(kQchemEnd, fp);
+  std::fputs("\n", fp);
+  std::fputs(kQchemRem, fp);
+  std::fputs("JOBTYPE         SP\n", fp);
+  write_method_basis(fp, method, basis);
+  std::fputs("EXCHANGE        wb97x\n", fp);
+  std::fputs("gui             2\n", fp);
+  std::fputs(kQchemNoSymmetry, fp);
+  std::fputs(kQchemEnd, fp);
+  std::fputs("\n", fp);
+  write_qc_tail(fp, tail);
+  std::fclose(fp);
+}
+
+void FileIO::write_qchem_mol_inp_RE(const char* path, int natoms, const int* atypes,
+                                    const double* x, int, int, const char* charge_mult,
+                                    const char* method, const char* basis, std::string tail) {
+  FILE* fp = open_qchem_input(path, 4625);
+  // First job: optimisation of the given geometry.
+  std::fputs(kQchemMolecule, fp);
+  std::fputs(charge_mult, fp);
+  std::fputs("\n", fp);
+  write_qc_atom_lines(fp, natoms, atypes, x);
+  std::fputs(kQchemEnd, fp);
+  std::fputs("\n", fp);
+  std::fputs(kQchemRem, fp);
+  std::fputs("JOBTYPE         opt\n", fp);
+  write_method_basis(fp, method, basis);
+  std::fputs(kQchemNoSymmetry, fp);
+  std::fputs(kQchemEnd, fp);
+  std::fputs("\n", fp);
+  std::fputs("@@@\n\n", fp);
+  // Second job: frequencies on the geometry that the first job left.
+  std::fputs(kQchemMolecule, fp);
+  std::fputs("  read\n", fp);
+  std::fputs(kQchemEnd, fp);
+  std::fputs("\n", fp);
+  std::fputs(kQchemRem, fp);
+  std::fputs("JOBTYPE         freq\n", fp);
+  write_method_basis(fp, method, basis);
+  std::fputs("iprint          10000000\n", fp);
+  std::fputs("gui             2\n", fp);
+  std::fputs(kQchemNoSymmetry, fp);
+  std::fputs(kQchemEnd, fp);
+  std::fputs("\n", fp);
+  write_qc_tail(fp, tail);
+  std::fclose(fp);
+}

@@ -1,0 +1,122 @@
+// Supercell CIF writer, the molecule-file set around it, and the supercell driver.
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cvutil.h"
+#include "fileio.h"
+
+namespace {
+
+// Output names: folder and file, stem and extension.
+const char* const kSupercellCifPathFormat = "%s/supercell.cif";
+const char* const kFolderFilePathFormat = "%s/%s";
+const char* const kUnitCellCifName = "unitcell.cif";
+const char* const kExpandCifNameFormat = "%s.cif";
+const char* const kExpandPdbNameFormat = "%s.pdb";
+
+// Pointer to each row, for the writers that take molecules as arrays of arrays.
+template <typename T>
+std::vector<T*> row_pointers(std::vector<std::vector<T>>& rows) {
+  std::vector<T*> pointers;
+  pointers.reserve(rows.size());
+  for (auto& row : rows) pointers.push_back(row.data());
+  return pointers;
+}
+
+// Atoms of the whole supercell, or -1 when the count is beyond the int range of the labels.
+long long supercell_atom_count(int nmol, const int* natoms, int na, int nb, int nc) {
+  long long count = 0;
+  for (int k = 0; k < nmol; k++) {
+    if (natoms[k] > 0) count += natoms[k];
+    if (count > INT_MAX) return -1;
+  }
+  for (const int n : {na, nb, nc}) {
+    if (count > 0 && n > INT_MAX / count) return -1;
+    count *= n;
+  }
+  return count;
+}
+
+}  // namespace
+
+void FileIO::set_supercell(int na, int nb, int nc) {
+  supercell_na = na;
+  supercell_nb = nb;
+  supercell_nc = nc;
+}
+
+void FileIO::write_supercell_cif(const char* path, int nmol, const int* natoms,
+                                 const int* const* atypes, const double* const* x_s, int na,
+                                 int nb, int nc) {
+  FILE* fp = std::fopen(path, "w");
+  if (fp == nullptr) {
+    fatal_error("fileio", 1628, kStatusFatal, strprintf("Failed to open output file %s\n", path));
+  }
+  const bool has_copies = nmol > 0 && na > 0 && nb > 0 && nc > 0;
+  // Labels count atoms in an int; a supercell beyond that range would overflow the counter.
+  if (has_copies && supercell_atom_count(nmol, natoms, na, nb, nc) < 0) {
+    std::fclose(fp);
+    fatal_error("fileio", 5401, kStatusFatal,
+                strprintf("Supercell %d x %d x %d has too many atoms for the file %s\n", na, nb,
+                          nc, path));
+  }
+  const double dna = static_cast<double>(na);
+  const double dnb = static_cast<double>(nb);
+  const double dnc = static_cast<double>(nc);
+  const double cell[6] = {dna * cell_latt[0], dnb * cell_latt[1], dnc * cell_latt[2],
+                          cell_latt[3],       cell_latt[4],       cell_latt[5]};
+  write_cif_header(fp, cell, true);
+  int label = 0;
+  for (int kc = 0; has_copies && kc < nc; kc++) {
+    for (int kb = 0; kb < nb; kb++) {
+      for (int ka = 0; ka < na; ka++) {
+        for (int m = 0; m < nmol; m++) {
+          for (int i = 0; i < natoms[m]; i++) {
+            const double* x = x_s[m] + 3 * i;
+            const double xyz[3] = {(ka + x[0]) / dna, (kb + x[1]) / dnb, (kc + x[2]) / dnc};
+            write_cif_atom_row(fp, ++label, atypes[m][i], xyz);
+          }
+        }
+      }
+    }
+  }
+  std::fclose(fp);
+}
+
+void FileIO::write_mol_files() {
+  std::vector<int*> atypes = row_pointers(mol_atypes);
+  std::vector<double*> x_s = row_pointers(mol_x_s);
+  const std::string supercell_path = strprintf(kSupercellCifPathFormat, output_dir.c_str());
+  write_supercell_cif(supercell_path.c_str(), nmols, mol_natoms.data(), atypes.data(), x_s.data(),
+                      supercell_na, supercell_nb, supercell_nc);
+  for (int k = 0; k < nmols; k++) {
+    const size_t m = static_cast<size_t>(k);
+    const std::string path =
+        strprintf(kFolderFilePathFormat, output_dir.c_str(), mol_files[m].c_str());
+    write_data_mol(path.c_str(), mol_natoms[m], mol_atypes[m].data(), mol_x[m].data());
+  }
+  const std::string unitcell_path =
+      strprintf(kFolderFilePathFormat, output_dir.c_str(), kUnitCellCifName);
+  write_unitcell_cif(unitcell_path.c_str(), nmols, mol_natoms.data(), atypes.data(), x_s.data());
+}
+
+void FileIO::write_cif_expand(const char* cif_path, const char* out_path, bool verbose,
+                              bool write_bond_files, int na, int nb, int nc, bool also_pdb) {
+  read_data_cif(cif_path, verbose);
+  input_mode = 2;
+  read_crystal_strcuture_files(verbose, write_bond_files);
+  std::vector<int*> atypes = row_pointers(mol_atypes);
+  std::vector<double*> x_s = row_pointers(mol_x_s);
+  const std::string stem = remove_filename_extension(out_path);
+  const std::string cif_name = strprintf(kExpandCifNameFormat, stem.c_str());
+  std::printf("Output to file: %s\n", cif_name.c_str());
+  write_supercell_cif(cif_name.c_str(), nmols, mol_natoms.data(), atypes.data(), x_s.data(), na,
+                      nb, nc);
+  if (!also_pdb) return;
+  const std::string pdb_name = strprintf(kExpandPdbNameFormat, stem.c_str());
+  std::printf("Output to file: %s\n", pdb_name.c_str());
+  write_supercell_pdb(pdb_name.c_str(), nmols, mol_natoms.data(), atypes.data(), x_s.data(), na,
+                      nb, nc);
+}

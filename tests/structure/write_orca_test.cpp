@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "death.h"
+#include "fileio.h"
+#include "temp_dir.h"
+
+namespace {
+
+const int kTwoTypes[2] = {6, 17};
+const double kTwoX[6] = {1.5, -2.25, 10.0, -0.123456, 0.0, 1234.56789};
+const char* const kAtomLines =
+    "C     1.5000   -2.2500   10.0000\n"
+    "Cl   -0.1235    0.0000 1234.5679\n";
+const char* const kTail = "tail line 1\ntail line 2";
+
+std::string golden(const std::string& name) { return read_file(std::string(CV_TEST_DATA) + "/" + name); }
+
+std::string without(std::string text, const std::string& part) {
+  const size_t at = text.find(part);
+  if (at != std::string::npos) text.erase(at, part.size());
+  return text;
+}
+
+struct OrcaCase {
+  const char* golden;
+  std::function<void(FileIO&, const std::string&, int, const std::string&)> write;
+};
+
+const OrcaCase kCases[] = {
+    {"orca_hl_two_atoms.inp",
+     [](FileIO& f, const std::string& path, int n, const std::string& tail) {
+       f.write_orca_mol_inp_HL(path.c_str(), n, kTwoTypes, kTwoX, 4000, 8, "B3LYP", "def2-SVP",
+                               tail);
+     }},
+    {"orca_re_two_atoms.inp",
+     [](FileIO& f, const std::string& path, int n, const std::string& tail) {
+       f.write_orca_mol_inp_RE(path.c_str(), n, kTwoTypes, kTwoX, 4000, 8, "-1 2", "B3LYP",
+                               "def2-SVP", tail);
+     }},
+};
+
+}  // namespace
+
+// Whole files against golden files (which end in a tail without a final line end); zero atoms
+// leave only the atom lines out; an empty tail ends the file with the closing "*" line.
+TEST(OrcaWriters, WriteGoldenFilesZeroAtomsAndEmptyTail) {
+  for (const OrcaCase& c : kCases) {
+    SCOPED_TRACE(c.golden);
+    TempDir dir;
+    const std::string path = dir.file("mol.inp");
+    const std::string expected = golden(c.golden);
+    FileIO f;
+    c.write(f, path, 2, kTail);
+    EXPECT_EQ(read_file(path), expected);
+    c.write(f, path, 0, kTail);
+    EXPECT_EQ(read_file(path), without(expected, kAtomLines));
+    c.write(f, path, 2, "");
+    EXPECT_EQ(read_file(path), without(expected, kTail));
+  }
+}
+
+TEST(OrcaWriters, ResourceLinesArePlainTextAfterThePercentSign) {
+  TempDir dir;
+  FileIO f;
+  f.write_orca_mol_inp_RE(dir.file("r.inp").c_str(), 0, nullptr, nullptr, 4000, 8, "0 1", "m",
+                          "b", "");
+  EXPECT_EQ(read_file(dir.file("r.inp")),
+            "! opt freq m b NoUseSym\n\n%MaxCore 4000\n%PAL NPROCS 8 END\n\n*xyz 0 1\n*\n");
+}
+
+TEST(OrcaWriters, SinglePointCopiesTheObjectsOutputBlock) {
+  TempDir dir;
+  FileIO f;
+  f.orca_output_block = "%output\n  Print[ P_Hirshfeld ] 1\nend\n";
+  f.write_orca_mol_inp_HL(dir.file("h.inp").c_str(), 0, nullptr, nullptr, 1, 1, "m", "b", "");
+  EXPECT_EQ(read_file(dir.file("h.inp")),
+            "! SP m b NoUseSym\n\n%MaxCore 1\n%PAL NPROCS 1 END\n\n"
+            "%output\n  Print[ P_Hirshfeld ] 1\nend\n\n*xyz 0 1\n*\n");
+}
+
+TEST(OrcaWritersDeathTest, OpenFailureNamesThePathOnStandardError) {
+  TempDir dir;
+  const std::string path = dir.file("missing/x.inp");
+  FileIO f;
+  EXPECT_FATAL(f.write_orca_mol_inp_HL(path.c_str(), 2, kTwoTypes, kTwoX, 1, 1, "m", "b", ""), 255,
+               "ERROR  durezuzir : fileio : line 4477 : \nFailed to open output file " + path +
+                   "\n");
+  EXPECT_FATAL(
+      f.write_orca_mol_inp_RE(path.c_str(), 2, kTwoTypes, kTwoX, 1, 1, "0 1", "m", "b", ""), 255,
+      "ERROR  durezuzir : fileio : line 4525 : \nFailed to open output file " + path + "\n");
+}

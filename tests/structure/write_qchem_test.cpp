@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "death.h"
+#include "fileio.h"
+#include "temp_dir.h"
+
+namespace {
+
+const int kTwoTypes[2] = {6, 17};
+const double kTwoX[6] = {1.5, -2.25, 10.0, -0.123456, 0.0, 1234.56789};
+const char* const kAtomLines =
+    "C     1.5000   -2.2500   10.0000\n"
+    "Cl   -0.1235    0.0000 1234.5679\n";
+const char* const kTail = "tail line 1\ntail line 2";
+
+std::string golden(const std::string& name) { return read_file(std::string(CV_TEST_DATA) + "/" + name); }
+
+std::string without(std::string text, const std::string& part) {
+  const size_t at = text.find(part);
+  if (at != std::string::npos) text.erase(at, part.size());
+  return text;
+}
+
+struct QchemCase {
+  const char* golden;
+  std::function<void(FileIO&, const std::string&, int, const std::string&)> write;
+};
+
+const QchemCase kCases[] = {
+    {"qchem_hl_two_atoms.inp",
+     [](FileIO& f, const std::string& path, int n, const std::string& tail) {
+       f.write_qchem_mol_inp_HL(path.c_str(), n, kTwoTypes, kTwoX, 4000, 8, "B3LYP", "6-31G*",
+                                tail);
+     }},
+    {"qchem_re_two_atoms.inp",
+     [](FileIO& f, const std::string& path, int n, const std::string& tail) {
+       f.write_qchem_mol_inp_RE(path.c_str(), n, kTwoTypes, kTwoX, 4000, 8, "-1 2", "B3LYP",
+                                "6-31G*", tail);
+     }},
+};
+
+}  // namespace
+
+TEST(QchemWriters, WriteGoldenFilesZeroAtomsAndEmptyTail) {
+  for (const QchemCase& c : kCases) {
+    SCOPED_TRACE(c.golden);
+    TempDir dir;
+    const std::string path = dir.file("mol.inp");
+    const std::string expected = golden(c.golden);
+    FileIO f;
+    c.write(f, path, 2, kTail);
+    EXPECT_EQ(read_file(path), expected);
+    c.write(f, path, 0, kTail);
+    EXPECT_EQ(read_file(path), without(expected, kAtomLines));
+    c.write(f, path, 2, "");
+    EXPECT_EQ(read_file(path), without(expected, kTail));
+  }
+}
+
+// An existing file is replaced, not appended to.
+TEST(QchemWriters, ExistingFileIsTruncated) {
+  TempDir dir;
+  const std::string path = dir.file("mol.inp");
+  write_file(path, std::string(5000, 'x'));
+  FileIO f;
+  f.write_qchem_mol_inp_HL(path.c_str(), 2, kTwoTypes, kTwoX, 0, 0, "B3LYP", "6-31G*", kTail);
+  EXPECT_EQ(read_file(path), golden("qchem_hl_two_atoms.inp"));
+}
+
+TEST(QchemWritersDeathTest, OpenFailureNamesThePathOnStandardError) {
+  TempDir dir;
+  const std::string path = dir.file("missing/x.inp");
+  FileIO f;
+  EXPECT_FATAL(f.write_qchem_mol_inp_HL(path.c_str(), 2, kTwoTypes, kTwoX, 0, 0, "m", "b", ""),
+               255,
+               "ERROR  durezuzir : fileio : line 4574 : \nFailed to open output file " + path +
+                   "\n");
+  EXPECT_FATAL(
+      f.write_qchem_mol_inp_RE(path.c_str(), 2, kTwoTypes, kTwoX, 0, 0, "0 1", "m", "b", ""), 255,
+      "ERROR  durezuzir : fileio : line 4625 : \nFailed to open output file " + path + "\n");
+}
+
+// An element index outside the table stops the writer instead of reading past the table.
+TEST(QchemWritersDeathTest, ElementIndexOutsideTheTableIsFatal) {
+  TempDir dir;
+  const double x[6] = {0, 0, 0, 1, 1, 1};
+  FileIO f;
+  for (const int bad : {-1, 104}) {
+    SCOPED_TRACE(bad);
+    const int types[2] = {6, bad};
+    EXPECT_FATAL(f.write_qchem_mol_inp_HL(dir.file("m.inp").c_str(), 2, types, x, 0, 0, "m", "b",
+                                          ""),
+                 255,
+                 "line 5400 : \nElement index " + std::to_string(bad) +
+                     " of atom 2 is not in the element table.\n");
+  }
+}
