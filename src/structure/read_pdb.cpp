@@ -24,7 +24,8 @@ struct Field {
   size_t width;
 };
 
-// a, b, c, alpha, beta, gamma of the CRYST1 record (PDB columns 7-15, 16-24, 25-33, 34-40, 41-47, 48-54).
+// a, b, c, alpha, beta, gamma of the CRYST1 record (PDB columns 7-15, 16-24, 25-33, 34-40, 41-47,
+// 48-54).
 const Field kCellFields[6] = {{6, 9}, {15, 9}, {24, 9}, {33, 7}, {40, 7}, {47, 7}};
 // x, y, z of the ATOM record (PDB columns 31-38, 39-46, 47-54).
 const Field kCoordFields[3] = {{30, 8}, {38, 8}, {46, 8}};
@@ -39,7 +40,7 @@ const char* const kReadingFileFormat = "Reading file \"%s\"... \n";
 const char* const kNatomsFormat = "  natoms = %d\n";
 // Cell lines, each value in the shortest form of six significant digits.
 const char* const kCellLineFormats[6] = {
-    "  Cell lattice a = %g\n",    "  Cell lattice b = %g\n",    "  Cell lattice c = %g\n",
+    "  Cell lattice a = %g\n",     "  Cell lattice b = %g\n",     "  Cell lattice c = %g\n",
     "  Cell lattice alpha = %g\n", "  Cell lattice beta  = %g\n", "  Cell lattice gamma = %g\n"};
 
 const char* const kOpenFailedFormat = "Failed to open input file \"%s\"\n";
@@ -128,15 +129,17 @@ int atom_element(const FileIO& io, const std::string& line, int line_number, con
   const std::string symbol_text = field_text(line, kElementSymbolField);
   atype = io.find_element_index_one_letter(symbol_text);
   if (atype >= 0) return atype;
-  fatal_error("fileio", kPlaceUnknownElement, kStatusFatal,
-              strprintf(kUnknownElementFormat, name_text.c_str(), symbol_text.c_str(), line_number, path));
+  fatal_error(
+      "fileio", kPlaceUnknownElement, kStatusFatal,
+      strprintf(kUnknownElementFormat, name_text.c_str(), symbol_text.c_str(), line_number, path));
 }
 
 }  // namespace
 
 void FileIO::read_data_pdb(const char* path) {
   FILE* fp = std::fopen(path, "r");
-  if (fp == nullptr) fatal_error("fileio", kPlaceOpen, kStatusFatal, "", strprintf(kOpenFailedFormat, path));
+  if (fp == nullptr)
+    fatal_error("fileio", kPlaceOpen, kStatusFatal, "", strprintf(kOpenFailedFormat, path));
   if (bverbose_local) {
     std::printf(kReadingFileFormat, path);
     std::fflush(stdout);
@@ -165,7 +168,8 @@ void FileIO::read_data_pdb(const char* path) {
       has_cell = true;
     } else if (begins_with(line, kAtomRecord)) {
       atypes[iatom] = atom_element(*this, line, static_cast<int>(l) + 1, path);
-      for (int d = 0; d < 3; d++) x[3 * iatom + static_cast<size_t>(d)] = field_number(line, kCoordFields[d]);
+      for (int d = 0; d < 3; d++)
+        x[3 * iatom + static_cast<size_t>(d)] = field_number(line, kCoordFields[d]);
       iatom++;
     }
   }
@@ -180,5 +184,6 @@ void FileIO::read_data_pdb(const char* path) {
   cif_atypes = std::move(atypes);
   cif_x = std::move(x);
   cif_x_s.assign(cif_x.size(), 0.0);
-  for (size_t i = 0; i < static_cast<size_t>(natoms); i++) coord_c2f(&cif_x[3 * i], &cif_x_s[3 * i]);
+  for (size_t i = 0; i < static_cast<size_t>(natoms); i++)
+    coord_c2f(&cif_x[3 * i], &cif_x_s[3 * i]);
 }

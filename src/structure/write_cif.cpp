@@ -68,7 +68,8 @@ std::string creation_date() {
 // Opens a CIF output file as text, or stops at the writer's fatal place.
 FILE* open_cif_output(const char* path, int place) {
   FILE* fp = std::fopen(path, "wt");
-  if (fp == nullptr) fatal_error("fileio", place, kStatusFatal, strprintf(kCifOpenFailedFormat, path));
+  if (fp == nullptr)
+    fatal_error("fileio", place, kStatusFatal, strprintf(kCifOpenFailedFormat, path));
   return fp;
 }
 
@@ -97,7 +98,8 @@ void FileIO::write_data_cif(const char* path, bool fractional) {
   write_cif_header(fp, cell_latt, fractional);
   const std::vector<double>& coords = fractional ? cif_x_s : cif_x;
   for (int i = 0; i < natoms_cif; i++) {
-    write_cif_atom_row(fp, i + 1, cif_atypes[static_cast<size_t>(i)], &coords[3 * static_cast<size_t>(i)]);
+    write_cif_atom_row(fp, i + 1, cif_atypes[static_cast<size_t>(i)],
+                       &coords[3 * static_cast<size_t>(i)]);
   }
   std::fclose(fp);
 }

@@ -41,7 +41,8 @@ const int kPlaceMolAtoms = 874;
 // Opens an output file as text, or stops at the writer's fatal place with its message.
 FILE* open_output(const char* path, int place, const char* message_format) {
   FILE* fp = std::fopen(path, "wt");
-  if (fp == nullptr) fatal_error("fileio", place, kStatusFatal, "", strprintf(message_format, path));
+  if (fp == nullptr)
+    fatal_error("fileio", place, kStatusFatal, "", strprintf(message_format, path));
   if (bverbose_local) {
     std::printf(kWritingFileFormat, path);
     std::fflush(stdout);

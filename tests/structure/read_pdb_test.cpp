@@ -19,8 +19,8 @@ const char* const kCell102030 =
 // element symbol (columns 77-78) given as raw text.
 std::string atom_line(const std::string& name4, const std::string& x8, const std::string& y8,
                       const std::string& z8, const std::string& elem2) {
-  return "ATOM      1 " + name4 + " MOL A   1    " + x8 + y8 + z8 + "  1.00  0.00          " + elem2 +
-         "  ";
+  return "ATOM      1 " + name4 + " MOL A   1    " + x8 + y8 + z8 + "  1.00  0.00          " +
+         elem2 + "  ";
 }
 
 // Reads path and returns what the reader printed on standard output.
@@ -112,14 +112,13 @@ TEST(PdbReader, ElementFromAtomNameThenElementSymbol) {
     int atype;
   };
   const Case cases[] = {
-      {" CA ", " C", 6},   // alpha carbon: blank in column 13
-      {"CA  ", "CA", 20},  // calcium written from column 13
-      {"C1  ", " C", 6},   // digit in second place: one-letter rule
-      {"CL1 ", "CL", 17},  // two letters, any case
-      {"Fe3+", "FE", 26},
-      {"    ", " N", 7},   // no atom name: element symbol field
-      {"1HB ", " H", 1},   // name begins with a digit: element symbol field
-      {"XX  ", "Br", 35},  // unknown name text: element symbol field
+      {" CA ", " C", 6},                      // alpha carbon: blank in column 13
+      {"CA  ", "CA", 20},                     // calcium written from column 13
+      {"C1  ", " C", 6},                      // digit in second place: one-letter rule
+      {"CL1 ", "CL", 17},                     // two letters, any case
+      {"Fe3+", "FE", 26}, {"    ", " N", 7},  // no atom name: element symbol field
+      {"1HB ", " H", 1},                      // name begins with a digit: element symbol field
+      {"XX  ", "Br", 35},                     // unknown name text: element symbol field
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name4);
@@ -140,9 +139,9 @@ TEST(PdbReader, NumberFieldsReadTheirDecimalPrefix) {
     double value;
   };
   const Case cases[] = {
-      {"        ", 0.0},  {"  1.5e2 ", 150.0}, {"12abc   ", 12.0}, {"  -3.25 ", -3.25},
-      {"  .5    ", 0.5},  {"  1e    ", 1.0},   {"  -.    ", 0.0},  {"  0x10  ", 0.0},
-      {"   nan  ", 0.0},  {"  inf   ", 0.0},   {"  +7.E-1", 0.7},  {"abc     ", 0.0},
+      {"        ", 0.0}, {"  1.5e2 ", 150.0}, {"12abc   ", 12.0}, {"  -3.25 ", -3.25},
+      {"  .5    ", 0.5}, {"  1e    ", 1.0},   {"  -.    ", 0.0},  {"  0x10  ", 0.0},
+      {"   nan  ", 0.0}, {"  inf   ", 0.0},   {"  +7.E-1", 0.7},  {"abc     ", 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field8);
@@ -163,10 +162,10 @@ TEST(PdbReader, ShortLinesKeepWhatTheyHold) {
   TempDir dir;
   const std::string path = dir.file("short.pdb");
   const std::string full = atom_line(" O  ", "   1.000", "   2.000", "  33.250", " O");
-  write_file(path, std::string(kCell102030) +
-                       full.substr(0, 50) + "\n" +    // z cut after "  33": 33
-                       full.substr(0, 46) + "\n" +    // z starts at the line end: 0
-                       full.substr(0, 34) + "\r\n");  // x cut before the carriage return; y, z missing
+  write_file(path, std::string(kCell102030) + full.substr(0, 50) + "\n" +  // z cut after "  33": 33
+                       full.substr(0, 46) + "\n" +  // z starts at the line end: 0
+                       full.substr(0, 34) +
+                       "\r\n");  // x cut before the carriage return; y, z missing
   FileIO io;
   read_pdb(io, path);
   ASSERT_EQ(io.natoms_cif, 3);
@@ -202,8 +201,8 @@ TEST(PdbReader, OnlyHetatmGivesNoAtomsAndASecondReadReplacesTheFirst) {
                         atom_line(" N  ", "   4.000", "   5.000", "   6.000", " N") + "\n");
   std::string het = atom_line(" C  ", "   1.000", "   2.000", "   3.000", " C");
   het.replace(0, 6, "HETATM");
-  write_file(hetatm, "CRYST1    8.000    8.000    8.000  90.00  90.00  90.00 P 1           1\n" + het +
-                         "\n");
+  write_file(hetatm, "CRYST1    8.000    8.000    8.000  90.00  90.00  90.00 P 1           1\n" +
+                         het + "\n");
   FileIO io;
   read_pdb(io, first);
   ASSERT_EQ(io.natoms_cif, 2);
@@ -219,27 +218,32 @@ TEST(PdbReader, OnlyHetatmGivesNoAtomsAndASecondReadReplacesTheFirst) {
 TEST(PdbReaderDeathTest, MissingFileStopsAtPlace950) {
   FileIO io;
   const std::string path = kData + "/pdb_no_such_file.pdb";
-  EXPECT_FATAL(io.read_data_pdb(path.c_str()), 255,
-               "ERROR  durezuzir : fileio : line 950 : \nFailed to open input file \"" + path + "\"\n");
+  EXPECT_FATAL(
+      io.read_data_pdb(path.c_str()), 255,
+      "ERROR  durezuzir : fileio : line 950 : \nFailed to open input file \"" + path + "\"\n");
 }
 
 TEST(PdbReaderDeathTest, FileWithoutCellStops) {
   FileIO io;
   const std::string path = kData + "/pdb_no_cryst1.pdb";
-  EXPECT_FATAL(io.read_data_pdb(path.c_str()), 255,
-               "  natoms = 1\n\nERROR  durezuzir : fileio : line 5200 : \nERROR: No CRYST1 line: the cell "
-               "of PDB file \"" + path + "\" is missing\n");
+  EXPECT_FATAL(
+      io.read_data_pdb(path.c_str()), 255,
+      "  natoms = 1\n\nERROR  durezuzir : fileio : line 5200 : \nERROR: No CRYST1 line: the cell "
+      "of PDB file \"" +
+          path + "\" is missing\n");
 }
 
 TEST(PdbReaderDeathTest, BadCellStopsNamingTheFile) {
   FileIO io;
   const std::string angles = kData + "/pdb_impossible_angles.pdb";
-  EXPECT_FATAL(io.read_data_pdb(angles.c_str()), 255, "Invalid cell in file \"" + angles + "\": .*cannot close a cell");
+  EXPECT_FATAL(io.read_data_pdb(angles.c_str()), 255,
+               "Invalid cell in file \"" + angles + "\": .*cannot close a cell");
   TempDir dir;
   const std::string cut = dir.file("cut_cell.pdb");  // c, alpha, beta and gamma cut off: c = 0
   write_file(cut, "CRYST1   10.000   10.000\n" +
                       atom_line(" C  ", "   1.000", "   2.000", "   3.000", " C") + "\n");
-  EXPECT_FATAL(io.read_data_pdb(cut.c_str()), 255, "Invalid cell in file \"" + cut + "\": cell length c = 0 is not above 0");
+  EXPECT_FATAL(io.read_data_pdb(cut.c_str()), 255,
+               "Invalid cell in file \"" + cut + "\": cell length c = 0 is not above 0");
 }
 
 TEST(PdbReaderDeathTest, UnknownElementNamesTextLineAndFile) {
@@ -248,9 +252,11 @@ TEST(PdbReaderDeathTest, UnknownElementNamesTextLineAndFile) {
   write_file(path, std::string(kCell102030) + "REMARK\n" +
                        atom_line("XX  ", "   1.000", "   2.000", "   3.000", "Qq") + "\n");
   FileIO io;
-  EXPECT_FATAL(io.read_data_pdb(path.c_str()), 255,
-               "line 5201 : \nERROR: Unknown element in atom name \"XX\" .* element symbol \"Qq\" .* at "
-               "line 3 of PDB file \"" + path + "\"\n");
+  EXPECT_FATAL(
+      io.read_data_pdb(path.c_str()), 255,
+      "line 5201 : \nERROR: Unknown element in atom name \"XX\" .* element symbol \"Qq\" .* at "
+      "line 3 of PDB file \"" +
+          path + "\"\n");
 }
 
 TEST(PdbReaderDeathTest, AtomLineWithoutFieldsHasNoElement) {
@@ -258,7 +264,9 @@ TEST(PdbReaderDeathTest, AtomLineWithoutFieldsHasNoElement) {
   const std::string path = dir.file("bare.pdb");
   write_file(path, std::string(kCell102030) + "ATOM  \n");
   FileIO io;
-  EXPECT_FATAL(io.read_data_pdb(path.c_str()), 255,
-               "line 5201 : \nERROR: Unknown element in atom name \"\" .* element symbol \"\" .* at line 2 "
-               "of PDB file \"" + path + "\"\n");
+  EXPECT_FATAL(
+      io.read_data_pdb(path.c_str()), 255,
+      "line 5201 : \nERROR: Unknown element in atom name \"\" .* element symbol \"\" .* at line 2 "
+      "of PDB file \"" +
+          path + "\"\n");
 }

@@ -24,6 +24,8 @@ std::string local_date() {
 // Header expected for a 10/11/12 cell with angles 90/95.5/120, the date line masked.
 std::string expected_header(const std::string& name, const char* coord_kind) {
   const std::string k(coord_kind);
+  const std::string coords =
+      "_atom_site_" + k + "_x\n_atom_site_" + k + "_y\n_atom_site_" + k + "_z\n";
   return "data_" + name + "\n" + kDateTag + "DATE\n" +
          "_audit_creation_method            'CIRVA'\n"
          "_symmetry_space_group_name_H-M    'P1'\n"
@@ -40,10 +42,8 @@ std::string expected_header(const std::string& name, const char* coord_kind) {
          "_cell_angle_gamma                 120.0000\n"
          "loop_\n"
          "_atom_site_label\n"
-         "_atom_site_type_symbol\n"
-         "_atom_site_" + k + "_x\n"
-         "_atom_site_" + k + "_y\n"
-         "_atom_site_" + k + "_z\n"
+         "_atom_site_type_symbol\n" +
+         coords +
          "_atom_site_U_iso_or_equiv\n"
          "_atom_site_adp_type\n"
          "_atom_site_occupancy\n";
@@ -51,7 +51,8 @@ std::string expected_header(const std::string& name, const char* coord_kind) {
 
 // Replaces the value of the creation-date line by DATE after checking it is the local date
 // (taken before and after writing, so a run across midnight still passes).
-std::string mask_date(const std::string& text, const std::string& before, const std::string& after) {
+std::string mask_date(const std::string& text, const std::string& before,
+                      const std::string& after) {
   const size_t tag = text.find(kDateTag);
   if (tag == std::string::npos) return text;
   const size_t start = tag + std::string(kDateTag).size();
@@ -136,8 +137,10 @@ TEST(CifWriter, EmptyStructureEndsWithTheOccupancyTag) {
   io.write_data_cif(dir.file("a.cif").c_str(), true);
   io.write_unitcell_cif(dir.file("b.cif").c_str(), 0, nullptr, nullptr, nullptr);
   const std::string after = local_date();
-  EXPECT_EQ(mask_date(read_file(dir.file("a.cif")), before, after), expected_header("cirva", "fract"));
-  EXPECT_EQ(mask_date(read_file(dir.file("b.cif")), before, after), expected_header("cirva", "fract"));
+  EXPECT_EQ(mask_date(read_file(dir.file("a.cif")), before, after),
+            expected_header("cirva", "fract"));
+  EXPECT_EQ(mask_date(read_file(dir.file("b.cif")), before, after),
+            expected_header("cirva", "fract"));
 }
 
 TEST(CifWriter, UnitCellNumbersLabelsAcrossMolecules) {
@@ -145,9 +148,8 @@ TEST(CifWriter, UnitCellNumbersLabelsAcrossMolecules) {
   FileIO io;
   set_cell(io);
   std::vector<std::vector<int>> atypes = {{6, 8, 1}, {}, {17, 7}};
-  std::vector<std::vector<double>> x = {{0.1, 0.2, 0.3, -0.1, 0.5, 0.5, 1.05, 0, 0},
-                                        {},
-                                        {0.9, 0.8, 0.7, 0.25, 0.5, 0.75}};
+  std::vector<std::vector<double>> x = {
+      {0.1, 0.2, 0.3, -0.1, 0.5, 0.5, 1.05, 0, 0}, {}, {0.9, 0.8, 0.7, 0.25, 0.5, 0.75}};
   int natoms[3] = {3, 0, 2};
   int* atype_ptrs[3] = {atypes[0].data(), atypes[1].data(), atypes[2].data()};
   double* x_ptrs[3] = {x[0].data(), x[1].data(), x[2].data()};
@@ -207,8 +209,10 @@ TEST(CifWriterDeathTest, UnopenableFileStopsAtTheWritersPlace) {
   const std::string path = dir.file("missing_folder/out.cif");
   FileIO io;
   io.natoms_cif = 0;
-  EXPECT_FATAL(io.write_data_cif(path.c_str(), true), 255,
-               "ERROR  durezuzir : fileio : line 3841 : \nFailed to open output file " + path + "\n");
-  EXPECT_FATAL(io.write_unitcell_cif(path.c_str(), 0, nullptr, nullptr, nullptr), 255,
-               "ERROR  durezuzir : fileio : line 1136 : \nFailed to open output file " + path + "\n");
+  EXPECT_FATAL(
+      io.write_data_cif(path.c_str(), true), 255,
+      "ERROR  durezuzir : fileio : line 3841 : \nFailed to open output file " + path + "\n");
+  EXPECT_FATAL(
+      io.write_unitcell_cif(path.c_str(), 0, nullptr, nullptr, nullptr), 255,
+      "ERROR  durezuzir : fileio : line 1136 : \nFailed to open output file " + path + "\n");
 }

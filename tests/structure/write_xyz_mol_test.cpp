@@ -173,8 +173,8 @@ TEST(XyzMolWritersDeathTest, UnopenableFileStopsAtTheWritersPlace) {
     SCOPED_TRACE(c.name);
     FileIO io;
     io.natoms_cif = 0;
-    const std::string regex = "ERROR  durezuzir : fileio : line " + std::to_string(c.place) + " : \n" +
-                              c.message + path + "\"\n";
+    const std::string regex = "ERROR  durezuzir : fileio : line " + std::to_string(c.place) +
+                              " : \n" + c.message + path + "\"\n";
     EXPECT_FATAL(c.write(io, path.c_str()), 255, regex);
   }
 }
