@@ -1,0 +1,187 @@
+// MDL mol reader: header, counts line, then V2000 atom lines or the V3000 body.
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "fatal.h"
+#include "fileio.h"
+#include "read_mol.h"
+#include "text_format.h"
+#include "trim.h"
+
+namespace {
+
+// Reading molecular file "<path>"...
+const char* const kReadingFormat = "Reading molecular file \"%s\"... \n";
+// Chiral flag of the counts line other than 0 or 1.
+const char* const kChiralFlagFormat =
+    "WARNING: The Chiral Flag should be either 0 or 1. The value of %d will be ignored.\n";
+
+const char* const kOpenFailedFormat = "Failed to open input file \"%s\"\n";
+const char* const kShortCountsText =
+    "WARNING: Problems reading a MDL file\n"
+    "         Cannot read atom and bond count\n"
+    "         Expected standard 6 character atom and bond count\n";
+const char* const kAtomListText =
+    "WARNING: Problems reading the Count line of an MDL file\n"
+    "         There may be erroneous addition spaces or\n"
+    "         the file may contains Atom Lists, which are ignored\n";
+const char* const kTooFewAtomsFormat =
+    "WARNING: Problems reading a MDL file\n"
+    "         Not enough atoms to match atom count (%d) in counts line\n";
+const char* const kNegativeIndexFormat = "Molecule index %d is negative\n";
+const char* const kNegativeCountFormat = "Negative atom count %d in the counts line of \"%s\"\n";
+const char* const kUnknownElementFormat =
+    "Unknown element symbol \"%s\" at line %d of file \"%s\"\n";
+const char* const kNoCountsFormat =
+    "The V3000 body of \"%s\" has no COUNTS line: molecule %d has no atoms\n";
+const char* const kEmptySlotsFormat =
+    "Molecule %d of \"%s\": %d of its %d atom slots are left without an atom\n";
+
+const int kPlaceOpen = 2901;
+const int kPlaceShortCounts = 2922;
+const int kPlaceAtomList = 2950;
+const int kPlaceTooFewAtoms = 2979;
+const int kPlaceNegativeIndex = 5310;
+const int kPlaceNegativeCount = 5311;
+const int kPlaceUnknownElement = 5312;
+const int kPlaceNoCounts = 5313;
+const int kPlaceEmptySlots = 5314;
+
+// Counts-line problems are worded as warnings but end the run with this status.
+const int kStatusMdlProblem = 1;
+
+const size_t kMinCountsLength = 6;
+const size_t kChiralFlagMinLength = 15;
+
+// A fixed column field: 1-based first column and width.
+struct Columns {
+  size_t first;
+  size_t width;
+};
+
+// Counts line: atom count, atom-list count, chiral flag.
+const Columns kAtomCountCols = {1, 3};
+const Columns kAtomListCols = {7, 3};
+const Columns kChiralFlagCols = {13, 3};
+// V2000 atom line: x, y, z and the element symbol.
+const Columns kCoordCols[3] = {{1, 10}, {11, 10}, {21, 10}};
+const Columns kSymbolCols = {32, 3};
+
+// The text of a field, cut short where the line ends inside it; empty past the line end.
+std::string column_text(const std::string& line, const Columns& c) {
+  const size_t start = c.first - 1;
+  if (start >= line.size()) return std::string();
+  return line.substr(start, c.width);
+}
+
+}  // namespace
+
+int mol_int_field(const std::string& text) {
+  const long value = std::strtol(text.c_str(), nullptr, 10);
+  return static_cast<int>(std::min<long>(std::max<long>(value, INT_MIN), INT_MAX));
+}
+
+double mol_decimal_field(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+void mol_ensure_entry(FileIO& io, int i) {
+  if (i < 0) fatal_error("fileio", kPlaceNegativeIndex, kStatusFatal, strprintf(kNegativeIndexFormat, i));
+  const size_t need = static_cast<size_t>(i) + 1;
+  if (io.mol_natoms.size() < need) io.mol_natoms.resize(need, kMolNoCounts);
+  if (io.mol_atypes.size() < need) io.mol_atypes.resize(need);
+  if (io.mol_x.size() < need) io.mol_x.resize(need);
+  if (io.mol_x_s.size() < need) io.mol_x_s.resize(need);
+}
+
+int mol_element_index(FileIO& io, const std::string& symbol) {
+  const int atype = io.find_element_index_one_letter(symbol);
+  if (atype < 0)
+    fatal_error("fileio", kPlaceUnknownElement, kStatusFatal,
+                strprintf(kUnknownElementFormat, symbol.c_str(), io.mol_read_line,
+                          io.mol_read_path.c_str()));
+  return atype;
+}
+
+namespace {
+
+// V2000 atom lines: one per atom, coordinates and symbol at fixed columns.
+void read_v2000_atoms(FileIO& io, std::istream& in, int i, int natoms, const char* path) {
+  if (natoms < 0)
+    fatal_error("fileio", kPlaceNegativeCount, kStatusFatal,
+                strprintf(kNegativeCountFormat, natoms, path));
+  // The count has three columns, so it is at most 999.
+  std::vector<int>& atypes = io.mol_atypes[static_cast<size_t>(i)];
+  std::vector<double>& x = io.mol_x[static_cast<size_t>(i)];
+  io.mol_natoms[static_cast<size_t>(i)] = natoms;
+  atypes.assign(static_cast<size_t>(natoms), 0);
+  x.assign(3 * static_cast<size_t>(natoms), 0.0);
+  io.mol_x_s[static_cast<size_t>(i)].assign(3 * static_cast<size_t>(natoms), 0.0);
+
+  std::string line;
+  for (size_t k = 0; k < static_cast<size_t>(natoms); k++) {
+    if (!std::getline(in, line))
+      fatal_error("fileio", kPlaceTooFewAtoms, kStatusMdlProblem,
+                  strprintf(kTooFewAtomsFormat, natoms));
+    io.mol_read_line++;
+    for (size_t d = 0; d < 3; d++) x[3 * k + d] = mol_decimal_field(column_text(line, kCoordCols[d]));
+    std::string symbol = column_text(line, kSymbolCols);
+    atypes[k] = mol_element_index(io, trim(symbol));
+  }
+}
+
+// After a V3000 body: the COUNTS line was read and every slot up to its count holds an atom.
+void check_v3000_molecule(FileIO& io, int i, const char* path) {
+  const size_t m = static_cast<size_t>(i);
+  const int natoms = io.mol_natoms[m];
+  if (natoms == kMolNoCounts)
+    fatal_error("fileio", kPlaceNoCounts, kStatusFatal, strprintf(kNoCountsFormat, path, i));
+  const std::vector<int>& atypes = io.mol_atypes[m];
+  const long filled = std::count_if(atypes.begin(), atypes.end(),
+                                    [](int t) { return t != kMolEmptySlot; });
+  if (filled < natoms)
+    fatal_error("fileio", kPlaceEmptySlots, kStatusFatal,
+                strprintf(kEmptySlotsFormat, i, path, natoms - static_cast<int>(filled), natoms));
+  io.mol_x_s[m].assign(3 * static_cast<size_t>(natoms), 0.0);
+}
+
+}  // namespace
+
+void FileIO::read_data_mol(const char* path, int i, bool verbose) {
+  std::ifstream in(path);
+  if (!in) fatal_error("fileio", kPlaceOpen, kStatusFatal, "", strprintf(kOpenFailedFormat, path));
+  if (verbose) std::printf(kReadingFormat, path);
+  mol_ensure_entry(*this, i);
+  mol_read_path = path;
+  mol_read_line = 0;
+
+  std::string counts;
+  for (int n = 0; n < 4; n++)
+    if (std::getline(in, counts)) mol_read_line++;
+  if (mol_read_line < 4) counts.clear();
+  if (counts.size() < kMinCountsLength)
+    fatal_error("fileio", kPlaceShortCounts, kStatusMdlProblem, kShortCountsText);
+
+  const int natoms = mol_int_field(column_text(counts, kAtomCountCols));
+  if (counts.size() >= kChiralFlagMinLength) {
+    const int chiral = mol_int_field(column_text(counts, kChiralFlagCols));
+    if (chiral != 0 && chiral != 1) std::printf(kChiralFlagFormat, chiral);
+  }
+  if (mol_int_field(column_text(counts, kAtomListCols)) > 0)
+    fatal_error("fileio", kPlaceAtomList, kStatusMdlProblem, kAtomListText);
+
+  if (counts.find("V3000") != std::string::npos) {
+    v3000_atom_map.clear();
+    mol_natoms[static_cast<size_t>(i)] = kMolNoCounts;
+    mol_atypes[static_cast<size_t>(i)].clear();
+    mol_x[static_cast<size_t>(i)].clear();
+    ReadV3000Block(in, i, verbose);
+    check_v3000_molecule(*this, i, path);
+  } else {
+    read_v2000_atoms(*this, in, i, natoms, path);
+  }
+  std::fflush(stdout);
+}

@@ -1,0 +1,24 @@
+// Pieces shared by the V2000 and V3000 halves of the MDL mol reader.
+#ifndef FILEIO_READ_MOL_H
+#define FILEIO_READ_MOL_H
+
+#include <string>
+
+class FileIO;
+
+// Atom count of a molecule whose V3000 body has not reached its COUNTS line yet.
+constexpr int kMolNoCounts = -1;
+// Element index of an atom slot that no atom line has filled.
+constexpr int kMolEmptySlot = -1;
+
+// Leading whole number of a field (blanks skipped, 0 without digits), clamped to the int range.
+int mol_int_field(const std::string& text);
+// Leading decimal number of a field (blanks skipped, 0 without a number).
+double mol_decimal_field(const std::string& text);
+// Makes the per-molecule arrays long enough to hold molecule i (a new entry has no atom count
+// yet); fatal for a negative index.
+void mol_ensure_entry(FileIO& io, int i);
+// Element index of an atom symbol; fatal naming the symbol, the line and the file when unknown.
+int mol_element_index(FileIO& io, const std::string& symbol);
+
+#endif
