@@ -10,9 +10,6 @@ namespace {
 
 // Symbol left-aligned in two columns, then x, y, z in nine columns with four decimals.
 const char* const kQcAtomLineFormat = "%-2s %9.4f %9.4f %9.4f\n";
-// Rows of the element table that an element index may name.
-constexpr int kFirstElementRow = 0;
-constexpr int kLastElementRow = 103;
 
 const char* const kQchemMolecule = "$molecule\n";
 const char* const kQchemEnd = "$end\n";
@@ -54,15 +51,8 @@ void write_qc_tail(FILE* fp, const std::string& tail) {
 
 void FileIO::write_qc_atom_lines(FILE* fp, int natoms, const int* atypes, const double* x) {
   for (int i = 0; i < natoms; i++) {
-    const int atype = atypes[i];
-    // The symbol comes from the element table, so an index outside it would read past the table.
-    if (atype < kFirstElementRow || atype > kLastElementRow) {
-      fatal_error("fileio", 5400, kStatusFatal,
-                  strprintf("Element index %d of atom %d is not in the element table.\n", atype,
-                            i + 1));
-    }
     char symbol[3];
-    find_element_name_from_index(atype, symbol);
+    find_element_name_from_index(atypes[i], symbol);  // fatal for an index outside the table
     std::fprintf(fp, kQcAtomLineFormat, symbol, x[3 * i], x[3 * i + 1], x[3 * i + 2]);
   }
 }

@@ -58,7 +58,7 @@ void FileIO::write_supercell_cif(const char* path, int nmol, const int* natoms,
   // Labels count atoms in an int; a supercell beyond that range would overflow the counter.
   if (has_copies && supercell_atom_count(nmol, natoms, na, nb, nc) < 0) {
     std::fclose(fp);
-    fatal_error("fileio", 5401, kStatusFatal,
+    fatal_error("fileio", 5400, kStatusFatal,
                 strprintf("Supercell %d x %d x %d has too many atoms for the file %s\n", na, nb,
                           nc, path));
   }
@@ -112,11 +112,13 @@ void FileIO::write_cif_expand(const char* cif_path, const char* out_path, bool v
   const std::string stem = remove_filename_extension(out_path);
   const std::string cif_name = strprintf(kExpandCifNameFormat, stem.c_str());
   std::printf("Output to file: %s\n", cif_name.c_str());
+  std::fflush(stdout);
   write_supercell_cif(cif_name.c_str(), nmols, mol_natoms.data(), atypes.data(), x_s.data(), na,
                       nb, nc);
   if (!also_pdb) return;
   const std::string pdb_name = strprintf(kExpandPdbNameFormat, stem.c_str());
   std::printf("Output to file: %s\n", pdb_name.c_str());
+  std::fflush(stdout);
   write_supercell_pdb(pdb_name.c_str(), nmols, mol_natoms.data(), atypes.data(), x_s.data(), na,
                       nb, nc);
 }

@@ -25,9 +25,6 @@ const double kPdbTemperatureFactor = 0.0;
 const int kPdbLastSerial = 99999;
 const unsigned kPdbLastAtomName = 255;
 const int kPdbLastResidue = 9999;
-// Rows of the element table that an element index may name.
-constexpr int kFirstElementRow = 0;
-constexpr int kLastElementRow = 103;
 
 // The three counters of the ATOM records, each over the whole file.
 struct PdbCounters {
@@ -65,21 +62,12 @@ void FileIO::write_supercell_pdb(const char* path, int nmol, const int* natoms,
         for (int m = 0; m < nmol; m++) {
           counters.next_residue();
           for (int i = 0; i < natoms[m]; i++) {
-            const int atype = atypes[m][i];
-            // The symbol comes from the element table; an index outside it would read past it.
-            if (atype < kFirstElementRow || atype > kLastElementRow) {
-              std::fclose(fp);
-              fatal_error("fileio", 5402, kStatusFatal,
-                          strprintf("Element index %d of atom %d of molecule %d is not in the "
-                                    "element table.\n",
-                                    atype, i + 1, m + 1));
-            }
             const double* x = x_s[m] + 3 * i;
-            double position[3] = {ka + x[0], kb + x[1], kc + x[2]};
+            const double position[3] = {ka + x[0], kb + x[1], kc + x[2]};
             double cartesian[3];
             coord_f2c(position, cartesian);
             char symbol[3];
-            find_element_name_from_index(atype, symbol);
+            find_element_name_from_index(atypes[m][i], symbol);  // fatal outside the table
             counters.next_atom();
             std::fprintf(fp, kPdbAtomFormat, "ATOM", counters.serial, symbol, counters.atom_name,
                          "MOL", " ", counters.residue, cartesian[0], cartesian[1], cartesian[2],

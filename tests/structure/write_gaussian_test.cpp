@@ -132,3 +132,31 @@ TEST(GaussianWritersDeathTest, OpenFailureNamesThePathOnStandardError) {
                                       0, 1, ""),
                255, "line 1260 : \nFailed to open output file " + path + "\n");
 }
+
+// One fixed single point per whole molecule, named from the stub; the name line comes first.
+TEST(GjfSplit, WritesOneInputPerMoleculeOfTheCrystal) {
+  TempDir dir;
+  const std::string stub = dir.file("run");
+  FileIO f;
+  testing::internal::CaptureStdout();
+  f.write_gjfsplit((std::string(CV_TEST_DATA) + "/cif_two_molecules_across_face.cif").c_str(),
+                   stub.c_str(), false, false);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "  " + stub + "_01.com\n  " + stub + "_02.com\n");
+  for (const char* k : {"01", "02"}) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(read_file(stub + "_" + k + ".com"),
+              replace_all(golden(std::string("gjfsplit_small_") + k + ".com"), "<dir>", dir.path()));
+  }
+  EXPECT_FALSE(std::filesystem::exists(stub + "_03.com"));
+}
+
+TEST(GjfSplitDeathTest, MissingOutputFolderStopsAtTheFirstInput) {
+  TempDir dir;
+  const std::string stub = dir.file("missing/run");
+  FileIO f;
+  EXPECT_FATAL(f.write_gjfsplit((std::string(CV_TEST_DATA) + "/cif_two_molecules_across_face.cif")
+                                    .c_str(),
+                                stub.c_str(), false, false),
+               255, "  " + stub + "_01.com\n\nERROR  durezuzir : fileio : line 908 : \n");
+}

@@ -94,7 +94,6 @@ TEST(QchemWritersDeathTest, ElementIndexOutsideTheTableIsFatal) {
     EXPECT_FATAL(f.write_qchem_mol_inp_HL(dir.file("m.inp").c_str(), 2, types, x, 0, 0, "m", "b",
                                           ""),
                  255,
-                 "line 5400 : \nElement index " + std::to_string(bad) +
-                     " of atom 2 is not in the element table.\n");
+                 "Element index " + std::to_string(bad) + " ");
   }
 }
