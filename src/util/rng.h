@@ -7,7 +7,7 @@
 
 // Next uniform deviate in [4.656613057391769e-10, 0.99999988] from L'Ecuyer's combined generator
 // with a Bays-Durham shuffle. A state <= 0 first re-seeds the generator (seed -state, or 1).
-// A state of 2^31 or more acts as its remainder modulo 2147483563.
+// A state (or negated seed) beyond a modulus acts as its remainder modulo that modulus.
 double ran2(long* state);
 
 // ran2 on the shared state.

@@ -171,7 +171,9 @@ TEST(QuickSortI, UnfavourableInputKeepsTheRecursionShallow) {
     }
     run_on_small_stack([] { quickSort_i(g_keys.data(), g_companion.data(), kDeepCount); });
     for (int i = 1; i < kDeepCount; i++) ASSERT_LE(g_keys[i - 1], g_keys[i]);
-    if (descending) EXPECT_EQ(g_companion[0], kDeepCount - 1);
+    if (descending) {
+      EXPECT_EQ(g_companion[0], kDeepCount - 1);
+    }
   }
 }
 
