@@ -234,6 +234,19 @@ class FileIO {
   void read_data_xyz(const char* path);
 
   // --- Duplicate-molecule checks and stubs (duplicates.cpp) ---
+  // Same atom count and mol_scalar values within 0.1 (RE); also the three mol_triplet values (HL).
+  bool RE_mols_if_the_same(int i, int j);
+  bool HL_mols_if_the_same(int i, int j);
+  // Sort molecules 0..nmols-1 into classes (re_/hl_mol_class, made one per molecule when absent)
+  // and list the distinct classes ascending in re_/hl_unique_mols. HL: true, and hl_flag false,
+  // when every molecule is in a class of its own. Verbose prints the classes.
+  void RE_check_unitcell_same_mols(bool verbose);
+  bool HL_check_unitcell_same_mols(bool verbose);
+  // Stubs kept for the library's interface: they ignore their arguments (AddBond returns true).
+  bool AddBond(int, int, int, int);
+  void SetFormalCharge(int);
+  void SetSpinMultiplicity(int);
+  void SetIsotope(int);
 
   // --- MDL mol reader (read_mol.cpp) ---
   // Reads one MDL mol file (V2000 or V3000) into molecule i's per-molecule arrays; atoms only.
