@@ -93,6 +93,9 @@ class FileIO {
   static double wrap_displacement_full(double v);
 
   // --- CIF reader (read_cif.cpp) ---
+  // Reads a CIF into the object: cell, symmetry operations, atom sites and bonds, then the
+  // unit cell in P1 split into molecules. Fatal on unreadable or incomplete input.
+  void read_data_cif(const char* path, bool verbose);
 
   // --- Symmetry operations and P1 expansion (symmetry.cpp) ---
   // Reads one operation text, symbolic (-x+1/2,y,z) or twelve numbers, into rot and trans
@@ -135,6 +138,16 @@ class FileIO {
   void make_whole_molecule(int imol, int natoms, const int* atypes, double* x_s, bool verbose) const;
 
   // --- Per-molecule arrays, bond lists and cell vectors (crystal_structure.cpp) ---
+  // Builds the per-molecule arrays (input_mode 2: from the CIF just read, each molecule made
+  // whole), then runs finish_structure. Fatal for any other input_mode.
+  void read_crystal_strcuture_files(bool verbose, bool write_bond_files);
+  // Tail shared by both input modes: rebuild_cell_lattice, then the bond-list and cell-vector
+  // files when write_bond_files is set.
+  void finish_structure(bool write_bond_files);
+  // cellvec_len, cellvec and latt3x3 from cellvec_a/b/c; latt3x3_inv = invert(latt3x3).
+  void rebuild_cell_lattice();
+  // Creates output_dir, writes "mol%d_bonds.dat" per molecule (from mol_x) and "cellvec.dat".
+  void write_bond_list_files();
 
   // --- Conversion drivers (drivers.cpp) ---
   // Driver pattern: read_data_cif, input_mode 2, read_crystal_strcuture_files (whole molecules).

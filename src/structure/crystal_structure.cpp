@@ -1,0 +1,171 @@
+// Per-molecule arrays of the crystal just read, each molecule made whole, and the tail shared by
+// both input modes: cell vectors, rebuilt lattice, bond-list and cell-vector files.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fatal.h"
+#include "file_system.h"
+#include "fileio.h"
+#include "text_format.h"
+#include "vector_matrix.h"
+
+namespace {
+
+const int kCrystalMode = 2;
+const int kMoleculeFileMode = 1;
+const int kPlaceNoInputData = 3469;
+const int kPlaceBondFileOpen = 3594;
+const int kPlaceCellvecFileOpen = 3616;
+const int kPlaceMoleculeFileMode = 5110;
+
+// Name of molecule k (from 1) in mol_files.
+const char* const kMolFileFormat = "mol%d.mol";
+// Path of molecule k's bond-list file in output_dir.
+const char* const kBondFilePathFormat = "%s/mol%d_bonds.dat";
+// Path of the cell-vector file in output_dir.
+const char* const kCellvecPathFormat = "%s/cellvec.dat";
+// Bond-list count line: number of bonded pairs.
+const char* const kBondCountFormat = "%d\n";
+// Bond-list pair line: atom i, atom j (from 1), two zero columns.
+const char* const kBondPairFormat = "%3d %3d  0  0\n";
+// Cell-vector lines: x, y, z of vector a, b or c.
+const char* const kCellvecFormats[3] = {"a = %9g %9g %9g\n", "b = %9g %9g %9g\n",
+                                        "c = %9g %9g %9g\n"};
+// Open failure of an output file.
+const char* const kOpenOutputFailedFormat = "Failed to open output file %s\n";
+
+// Copies each unit-cell molecule's element indexes and fractional coordinates, in join order.
+void copy_crystal_molecules(FileIO& io) {
+  const size_t nmols = io.ucell_mol_natoms.size();
+  io.nmols = static_cast<int>(nmols);
+  io.mol_natoms.assign(nmols, 0);
+  io.mol_atypes.assign(nmols, std::vector<int>());
+  io.mol_x.assign(nmols, std::vector<double>());
+  io.mol_x_s.assign(nmols, std::vector<double>());
+  io.mol_files.assign(nmols, std::string());
+  io.mol_scalar.assign(nmols, 0.0);
+  size_t s = 0;
+  for (size_t k = 0; k < nmols; k++) {
+    const int n = io.ucell_mol_natoms[k];
+    io.mol_natoms[k] = n;
+    io.mol_files[k] = strprintf(kMolFileFormat, static_cast<int>(k) + 1);
+    io.mol_atypes[k].resize(static_cast<size_t>(n));
+    io.mol_x[k].resize(3 * static_cast<size_t>(n));
+    io.mol_x_s[k].resize(3 * static_cast<size_t>(n));
+    for (size_t j = 0; j < static_cast<size_t>(n); j++) {
+      const size_t g = static_cast<size_t>(io.ucell_mol_atoms.at(s + j));
+      io.mol_atypes[k][j] = io.cif_atypes.at(g);
+      for (int c = 0; c < 3; c++) io.mol_x_s[k][3 * j + c] = io.cif_x_s.at(3 * g + c);
+    }
+    s += static_cast<size_t>(n);
+  }
+}
+
+// Makes each molecule whole, then its Cartesian coordinates from the moved fractional ones.
+void make_molecules_whole(FileIO& io, bool verbose) {
+  if (verbose) {
+    std::printf("Make whole molecules...\n");
+    std::fflush(stdout);
+  }
+  for (int k = 1; k <= io.nmols; k++) {
+    const size_t m = static_cast<size_t>(k) - 1;
+    const int n = io.mol_natoms[m];
+    io.make_whole_molecule(k, n, io.mol_atypes[m].data(), io.mol_x_s[m].data(), verbose);
+    for (int j = 0; j < n; j++) io.coord_f2c(&io.mol_x_s[m][3 * j], &io.mol_x[m][3 * j]);
+  }
+  for (int i = 0; i < 3; i++) {
+    io.cellvec_a[i] = io.latt3x3[i][0];
+    io.cellvec_b[i] = io.latt3x3[i][1];
+    io.cellvec_c[i] = io.latt3x3[i][2];
+  }
+}
+
+// Bonded pairs (i < j, from 0) of one whole molecule by the covalent radii, no periodic images.
+std::vector<std::pair<int, int>> bonded_pairs(FileIO& io, size_t m) {
+  const int n = io.mol_natoms[m];
+  const std::vector<double>& x = io.mol_x[m];
+  std::vector<double> radius(static_cast<size_t>(n));
+  for (int i = 0; i < n; i++) {
+    radius[i] = io.find_element_radius_from_index(io.mol_atypes[m][i]);
+  }
+  std::vector<std::pair<int, int>> pairs;
+  for (int i = 0; i < n - 1; i++) {
+    for (int j = i + 1; j < n; j++) {
+      const double dx = x[3 * j] - x[3 * i];
+      const double dy = x[3 * j + 1] - x[3 * i + 1];
+      const double dz = x[3 * j + 2] - x[3 * i + 2];
+      const double d = std::sqrt((dx * dx + dy * dy) + dz * dz);
+      if (d < (radius[j] + radius[i]) * io.bond_factor) pairs.emplace_back(i, j);
+    }
+  }
+  return pairs;
+}
+
+void write_bond_file(FileIO& io, int k) {
+  const std::string path = strprintf(kBondFilePathFormat, io.output_dir.c_str(), k);
+  FILE* fp = std::fopen(path.c_str(), "w");
+  if (fp == nullptr) {
+    fatal_error("fileio", kPlaceBondFileOpen, kStatusFatal,
+                strprintf(kOpenOutputFailedFormat, path.c_str()));
+  }
+  const std::vector<std::pair<int, int>> pairs = bonded_pairs(io, static_cast<size_t>(k) - 1);
+  std::fprintf(fp, kBondCountFormat, static_cast<int>(pairs.size()));
+  for (const auto& p : pairs) std::fprintf(fp, kBondPairFormat, p.first + 1, p.second + 1);
+  std::fclose(fp);
+}
+
+void write_cellvec_file(FileIO& io) {
+  const std::string path = strprintf(kCellvecPathFormat, io.output_dir.c_str());
+  FILE* fp = std::fopen(path.c_str(), "w");
+  if (fp == nullptr) {
+    fatal_error("fileio", kPlaceCellvecFileOpen, kStatusFatal,
+                strprintf(kOpenOutputFailedFormat, path.c_str()));
+  }
+  for (int c = 0; c < 3; c++) {
+    std::fprintf(fp, kCellvecFormats[c], io.cellvec[0][c], io.cellvec[1][c], io.cellvec[2][c]);
+  }
+  std::fclose(fp);
+}
+
+}  // namespace
+
+void FileIO::read_crystal_strcuture_files(bool verbose, bool write_bond_files) {
+  if (input_mode == kMoleculeFileMode) {
+    fatal_error("fileio", kPlaceMoleculeFileMode, kStatusFatal,
+                "Molecule-file input (input_mode 1) is not available.\n");
+  }
+  if (input_mode != kCrystalMode) {
+    fatal_error("fileio", kPlaceNoInputData, kStatusFatal,
+                strprintf("No input molecule data is available. (%d)\n", input_mode));
+  }
+  copy_crystal_molecules(*this);
+  make_molecules_whole(*this, verbose);
+  finish_structure(write_bond_files);
+}
+
+void FileIO::finish_structure(bool write_bond_files) {
+  rebuild_cell_lattice();
+  if (write_bond_files) write_bond_list_files();
+}
+
+void FileIO::rebuild_cell_lattice() {
+  cellvec_len[0] = get_magnitude(cellvec_a);
+  cellvec_len[1] = get_magnitude(cellvec_b);
+  cellvec_len[2] = get_magnitude(cellvec_c);
+  for (int i = 0; i < 3; i++) {
+    cellvec[i][0] = cellvec_a[i];
+    cellvec[i][1] = cellvec_b[i];
+    cellvec[i][2] = cellvec_c[i];
+    for (int c = 0; c < 3; c++) latt3x3[i][c] = cellvec[i][c];
+  }
+  invert(latt3x3, latt3x3_inv);
+}
+
+void FileIO::write_bond_list_files() {
+  create_directory(output_dir.c_str());
+  for (int k = 1; k <= nmols; k++) write_bond_file(*this, k);
+  write_cellvec_file(*this);
+}

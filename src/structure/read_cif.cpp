@@ -1,0 +1,154 @@
+// CIF reader: reads the file, scans its lines (read_cif_loops.cpp), then builds the unit cell in
+// P1 and splits it into molecules.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fatal.h"
+#include "fileio.h"
+#include "read_cif_loops.h"
+
+namespace {
+
+const int kPlaceOpenFailed = 1865;
+const int kPlaceAtomLoopIncomplete = 5101;
+const int kPlaceCellMissing = 5102;
+const int kPlaceNoSymmetry = 5103;
+const int kPlaceUnknownElement = 5104;
+
+// "Reading crystal file "<path>"... "
+const char* const kReadingFormat = "Reading crystal file \"%s\"... \n";
+// "Crystal file <path> parsing done."
+const char* const kDoneFormat = "Crystal file %s parsing done.\n";
+// Summary lines: label and text value.
+const char* const kIdentifierFormat = "  Identifier: %s\n";
+const char* const kSpacegroupNameFormat = "  Spacegroup name: %s\n";
+const char* const kOperationFormat = "    %s\n";
+// One cell parameter in the stream's default number format (six significant digits).
+const char* const kCellFormats[6] = {"  Cell lattice a = %g\n",     "  Cell lattice b = %g\n",
+                                     "  Cell lattice c = %g\n",     "  Cell lattice alpha = %g\n",
+                                     "  Cell lattice beta  = %g\n", "  Cell lattice gamma = %g\n"};
+// Atom count, then label, type symbol, x, y, z texts of the first and the last atom.
+const char* const kNatomsFormat = "  natoms_cif = %d\n";
+const char* const kFirstAtomFormat = "  First atom: %s %s %s %s %s\n";
+const char* const kLastAtomFormat = "  Last  atom: %s %s %s %s %s\n";
+
+// Every line of the stream, line feeds removed; a final line feed adds no empty line.
+std::vector<std::string> read_lines(std::ifstream& in) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+void print_summary(const FileIO& io) {
+  std::printf(kIdentifierFormat, io.identifier.c_str());
+  std::printf(kSpacegroupNameFormat, io.spacegroup_name.c_str());
+  std::printf("  Spacegroup operations: \n");
+  for (const std::string& op : io.spacegroup_ops) std::printf(kOperationFormat, op.c_str());
+  for (int i = 0; i < 6; i++) std::printf(kCellFormats[i], io.cell_latt[i]);
+}
+
+void print_atom(const char* format, const Atoms& atoms, size_t i) {
+  std::printf(format, atoms.label[i].c_str(), atoms.type_symbol[i].c_str(),
+              atoms.fract_x[i].c_str(), atoms.fract_y[i].c_str(), atoms.fract_z[i].c_str());
+}
+
+// With no atoms there is no first or last atom to show.
+void print_atoms(const FileIO& io) {
+  std::printf(kNatomsFormat, io.natoms_cif);
+  if (io.natoms_cif > 0) print_atom(kFirstAtomFormat, io.cif_atoms, 0);
+  std::printf("  ...\n");
+  if (io.natoms_cif > 0) print_atom(kLastAtomFormat, io.cif_atoms, io.cif_atoms.label.size() - 1);
+}
+
+// An atom-site loop passed over for a missing column is fatal unless a complete one was read.
+void check_atom_loop(const CifReader& reader, const std::string& path) {
+  if (reader.atom_loop_read() || reader.missing_atom_tag().empty()) return;
+  fatal_error("fileio", kPlaceAtomLoopIncomplete, kStatusFatal,
+              "Atom-site loop without " + reader.missing_atom_tag() + " in " + path + "\n");
+}
+
+// Every cell parameter must come from the file.
+void check_cell_given(const CifReader& reader, const std::string& path) {
+  for (int i = 0; i < 6; i++) {
+    if (!reader.cell_given(i)) {
+      fatal_error("fileio", kPlaceCellMissing, kStatusFatal,
+                  std::string("Cell parameter ") + kCifCellTags[i] + " not given in " + path + "\n");
+    }
+  }
+}
+
+// Two-character match, else the one-letter element of C1, O2-, N+; fatal for anything else.
+int cif_element_index(FileIO& io, const std::string& symbol, const std::string& label) {
+  const int index = io.find_element_index_one_letter(symbol);
+  if (index < 0) {
+    fatal_error("fileio", kPlaceUnknownElement, kStatusFatal,
+                "Unknown element symbol \"" + symbol + "\" of atom " + label + " in " +
+                    io.crystal_file + "\n");
+  }
+  return index;
+}
+
+
+// Element index, bonding radius, fractional and Cartesian coordinates of each atom read.
+void set_cif_atom_arrays(FileIO& io) {
+  const size_t n = static_cast<size_t>(io.natoms_cif);
+  io.cif_atypes.assign(n, 0);
+  io.cif_bond_radius.assign(n, 0.0);
+  io.cif_x_s.assign(3 * n, 0.0);
+  io.cif_x.assign(3 * n, 0.0);
+  for (size_t i = 0; i < n; i++) {
+    int index = cif_element_index(io, io.cif_atoms.type_symbol[i], io.cif_atoms.label[i]);
+    io.cif_atypes[i] = index;
+    io.cif_bond_radius[i] = io.find_element_radius_from_index_nw(index);
+    io.cif_x_s[3 * i] = std::strtod(io.cif_atoms.fract_x[i].c_str(), nullptr);
+    io.cif_x_s[3 * i + 1] = std::strtod(io.cif_atoms.fract_y[i].c_str(), nullptr);
+    io.cif_x_s[3 * i + 2] = std::strtod(io.cif_atoms.fract_z[i].c_str(), nullptr);
+    io.coord_f2c(&io.cif_x_s[3 * i], &io.cif_x[3 * i]);
+  }
+}
+
+}  // namespace
+
+void FileIO::read_data_cif(const char* path, bool verbose) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) {
+    fatal_error("fileio", kPlaceOpenFailed, kStatusFatal, "",
+                std::string("Failed to open input file \"") + path + "\"\n");
+  }
+  crystal_file = path;
+  if (verbose) std::printf(kReadingFormat, path);
+  const std::vector<std::string> lines = read_lines(in);
+  in.close();
+
+  CifReader reader(*this, lines);
+  reader.scan();
+
+  if (verbose) print_summary(*this);
+  check_atom_loop(reader, crystal_file);
+  check_cell_given(reader, crystal_file);
+  cell_cell6_to_latt3x3(cell_latt, latt3x3);
+  check_cell(crystal_file);
+
+  natoms_cif = static_cast<int>(cif_atoms.label.size());
+  if (verbose) print_atoms(*this);
+  if (natoms_cif > 0 && spacegroup_ops.empty()) {
+    fatal_error("fileio", kPlaceNoSymmetry, kStatusFatal,
+                "No symmetry operations found in " + crystal_file + "\n");
+  }
+  set_cif_atom_arrays(*this);
+
+  make_spacegroup_P1(reader.fract_tag_count());
+  cif_x.resize(3 * static_cast<size_t>(natoms_cif));
+  for (int i = 0; i < natoms_cif; i++) coord_f2c(&cif_x_s[3 * i], &cif_x[3 * i]);
+  separate_cif_molecules(verbose);
+
+  cif_bond_radius.clear();
+  cif_bond_radius.shrink_to_fit();
+  bcif_loaded = true;
+  if (verbose) std::printf(kDoneFormat, path);
+}
+

@@ -1,0 +1,251 @@
+#include "read_cif_loops.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "fatal.h"
+#include "fileio.h"
+#include "trim.h"
+
+const char* const kCifCellTags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
+                                     "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+
+namespace {
+
+const char* const kTokenDelimiters = " \t\n\r";
+const int kMinRowTokens = 5;
+const int kPlaceAtomRowShort = 2165;
+const int kPlaceBondRowShort = 2394;
+
+// The five atom-site columns that the reader needs, in the order rows are distributed.
+const char* const kAtomTags[5] = {"_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x",
+                                  "_atom_site_fract_y", "_atom_site_fract_z"};
+// The five bond columns, in the same sense.
+const char* const kBondTags[5] = {"_geom_bond_atom_site_label_1", "_geom_bond_atom_site_label_2",
+                                  "_geom_bond_distance", "_geom_bond_site_symmetry_2",
+                                  "_ccdc_geom_bond_type"};
+
+bool contains(const std::string& line, const char* text) {
+  return line.find(text) != std::string::npos;
+}
+
+// First five characters equal word (five characters), ignoring case.
+bool starts_with_word(const std::string& line, const char* word) {
+  return line.size() >= 5 && iequals(line.substr(0, 5), word);
+}
+
+// A line that ends the rows of a loop: empty, a tag, a new loop or a new data block.
+bool ends_rows(const std::string& row) {
+  return row.empty() || row[0] == '_' || starts_with_word(row, "loop_") ||
+         starts_with_word(row, "data_");
+}
+
+// Rows need at least five tokens and one for every column that the reader takes.
+void check_row_tokens(const std::vector<std::string>& tokens, const int* columns, int place,
+                      const std::string& row) {
+  int needed = kMinRowTokens;
+  for (int c = 0; c < 5; c++) needed = columns[c] > needed ? columns[c] : needed;
+  if (static_cast<long>(tokens.size()) < needed) {
+    fatal_error("fileio", place, kStatusFatal,
+                "Not enough columns: " + row + "\nAt least 5 columns are expected!\n");
+  }
+}
+
+// Base-10 integer by strtol's rules, clamped to the int range.
+int to_int(const std::string& text) {
+  long v = std::strtol(text.c_str(), nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+std::string cif_line_value(const std::string& line) {
+  size_t blank = line.find(' ');
+  return blank == std::string::npos ? line : line.substr(blank + 1);
+}
+
+CifReader::CifReader(FileIO& io, const std::vector<std::string>& lines) : io_(io), lines_(lines) {}
+
+std::string CifReader::trimmed(size_t i) const {
+  std::string line = lines_[i];
+  return trim(line);
+}
+
+void CifReader::scan() {
+  while (pos_ < lines_.size() && !finished_) {
+    std::string line = trimmed(pos_);
+    if (line.empty() || line[0] == '#') {
+      pos_++;
+    } else if (line[0] == ';') {
+      skip_text_field();
+    } else {
+      handle_line(line);
+    }
+  }
+}
+
+// Passes over a text field up to and including the next line that begins with ";" untrimmed.
+void CifReader::skip_text_field() {
+  size_t i = pos_ + 1;
+  while (i < lines_.size() && (lines_[i].empty() || lines_[i][0] != ';')) i++;
+  pos_ = i < lines_.size() ? i + 1 : i;
+}
+
+bool CifReader::read_cell_tag(const std::string& line) {
+  for (int i = 0; i < 6; i++) {
+    if (contains(line, kCifCellTags[i])) {
+      io_.cell_latt[i] = std::strtod(cif_line_value(line).c_str(), nullptr);
+      cell_given_[i] = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+void CifReader::handle_line(const std::string& line) {
+  if (starts_with_word(line, "data_")) {
+    io_.identifier = line.substr(5);
+  } else if (contains(line, "_chemical_name_common")) {
+    std::string value = cif_line_value(line);
+    sg_triml(value);
+    sg_trimr(value);
+    io_.chemical_name = value;
+    io_.identifier = value;
+  } else if (contains(line, "_space_group_IT_number")) {
+    io_.spacegroup_number = to_int(cif_line_value(line));
+  } else if (contains(line, "_symmetry_space_group_name_H-M_alt") ||
+             contains(line, "_symmetry_space_group_name_H-M") ||
+             contains(line, "_space_group_name_H-M_alt")) {
+    std::string value = cif_line_value(line);
+    io_.spacegroup_name = trim(value);
+  } else if (!read_cell_tag(line)) {
+    if (contains(line, "loop_")) {
+      dispatch_loop();
+      return;
+    }
+  }
+  pos_++;
+}
+
+void CifReader::dispatch_loop() {
+  const size_t loop_line = pos_;
+  if (loop_line + 1 >= lines_.size()) {
+    pos_ = lines_.size();
+    return;
+  }
+  size_t deciding = loop_line + 1;
+  bool id_column = false;
+  std::string first = trimmed(deciding);
+  // Both identifier tags put an identifier column before the operation column.
+  if (contains(first, "_symmetry_equiv_pos_site_id") || contains(first, "_space_group_symop_id")) {
+    id_column = true;
+    deciding++;
+    if (deciding >= lines_.size()) {
+      pos_ = lines_.size();
+      return;
+    }
+  }
+  std::string tag = trimmed(deciding);
+  if (contains(tag, "_symmetry_equiv_pos_as_xyz") ||
+      contains(tag, "_space_group_symop_operation_xyz")) {
+    read_symmetry_rows(deciding + 1, id_column);
+  } else if (contains(tag, "_atom_site")) {
+    read_atom_loop(deciding);
+  } else if (contains(tag, "_geom_bond") || contains(tag, "_ccdc_geom")) {
+    read_bond_loop(deciding);
+  } else {
+    pos_ = deciding + 1;
+  }
+}
+
+void CifReader::read_symmetry_rows(size_t start, bool id_column) {
+  for (size_t i = start; i < lines_.size(); i++) {
+    std::string row = trimmed(i);
+    if (ends_rows(row)) {
+      pos_ = i;
+      return;
+    }
+    if (row[0] == '#') continue;
+    std::string text = id_column ? cif_line_value(row) : row;
+    sg_trim(text);
+    if (!text.empty()) io_.spacegroup_ops.push_back(text);
+  }
+  pos_ = lines_.size();
+}
+
+size_t CifReader::scan_tags(size_t start, const char* const* names, int count, int* columns,
+                            int* fract_seen) {
+  for (int c = 0; c < count; c++) columns[c] = 0;
+  int k = 0;
+  size_t i = start;
+  for (; i < lines_.size(); i++) {
+    std::string tag = trimmed(i);
+    if (tag.empty() || tag[0] != '_') break;
+    k++;
+    for (int c = 0; c < count; c++) {
+      if (contains(tag, names[c])) {
+        columns[c] = k;
+        if (fract_seen != nullptr && c >= 2) (*fract_seen)++;
+        break;
+      }
+    }
+  }
+  return i;
+}
+
+void CifReader::read_atom_loop(size_t start) {
+  int columns[5];
+  size_t i = scan_tags(start, kAtomTags, 5, columns, &fract_tags_);
+  for (int c = 0; c < 5; c++) {
+    if (columns[c] == 0) {
+      // A bond loop led by _geom_bond_atom_site_label_1 also lands here; it is no atom-site loop.
+      if (missing_atom_tag_.empty() && trimmed(start).compare(0, 10, "_atom_site") == 0) {
+        missing_atom_tag_ = kAtomTags[c];
+      }
+      pos_ = i;
+      return;
+    }
+  }
+  atom_loop_read_ = true;
+  finished_ = true;
+  Atoms& atoms = io_.cif_atoms;
+  std::vector<std::string>* lists[5] = {&atoms.label, &atoms.type_symbol, &atoms.fract_x,
+                                        &atoms.fract_y, &atoms.fract_z};
+  std::vector<std::string> tokens;
+  for (; i < lines_.size(); i++) {
+    std::string row = trimmed(i);
+    if (ends_rows(row)) break;
+    if (row[0] == '#') continue;
+    tokenize(tokens, row.c_str(), kTokenDelimiters);
+    check_row_tokens(tokens, columns, kPlaceAtomRowShort, row);
+    for (int c = 0; c < 5; c++) lists[c]->push_back(tokens[columns[c] - 1]);
+  }
+  pos_ = lines_.size();
+}
+
+void CifReader::read_bond_loop(size_t start) {
+  int columns[5];
+  size_t i = scan_tags(start, kBondTags, 5, columns, nullptr);
+  pos_ = i;
+  for (int c = 0; c < 5; c++) {
+    if (columns[c] == 0) return;
+  }
+  Bonds& bonds = io_.cif_bonds;
+  std::vector<std::string>* lists[5] = {&bonds.label_1, &bonds.label_2, &bonds.distance,
+                                        &bonds.site_symmetry_2, &bonds.bond_type};
+  std::vector<std::string> tokens;
+  for (; i < lines_.size(); i++) {
+    std::string row = trimmed(i);
+    if (ends_rows(row)) {
+      pos_ = i;
+      return;
+    }
+    if (row[0] == '#') continue;
+    tokenize(tokens, row.c_str(), kTokenDelimiters);
+    check_row_tokens(tokens, columns, kPlaceBondRowShort, row);
+    for (int c = 0; c < 5; c++) lists[c]->push_back(tokens[columns[c] - 1]);
+  }
+  pos_ = lines_.size();
+}
