@@ -13,7 +13,7 @@ constexpr bool bverbose_local = false;
 FILE* open_qc_input(const char* path, int place, const std::string& err_text,
                     const char* progress_format);
 
-// Copies the tail byte for byte, without a line end of its own.
-void write_qc_tail(FILE* fp, const std::string& tail);
+// Copies text byte for byte (a tail, the ORCA print block), adding no line end.
+void write_qc_verbatim(FILE* fp, const std::string& text);
 
 #endif

@@ -68,7 +68,7 @@ void FileIO::write_gau_mol_com_HL(const char* path, int natoms, const int* atype
   std::fputs(kGauNeutralSinglet, fp);
   write_qc_atom_lines(fp, natoms, atypes, x);
   std::fputs("\n", fp);
-  write_qc_tail(fp, tail);
+  write_qc_verbatim(fp, tail);
   std::fclose(fp);
 }
 
@@ -89,7 +89,7 @@ void FileIO::write_gau_mol_com_RE(const char* path, int natoms, const int* atype
   std::fputs("\n", fp);
   write_qc_atom_lines(fp, natoms, atypes, x);
   std::fputs("\n", fp);
-  write_qc_tail(fp, tail);
+  write_qc_verbatim(fp, tail);
   std::fclose(fp);
 }
 

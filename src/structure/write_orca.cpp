@@ -39,12 +39,12 @@ void FileIO::write_orca_mol_inp_HL(const char* path, int natoms, const int* atyp
   std::fputs("\n", fp);
   write_resources(fp, maxcore_mb, nprocs);
   std::fputs("\n", fp);
-  write_qc_tail(fp, orca_output_block);
+  write_qc_verbatim(fp, orca_output_block);
   std::fputs("\n", fp);
   std::fprintf(fp, kOrcaXyzFormat, "0 1");
   write_qc_atom_lines(fp, natoms, atypes, x);
   std::fputs("*\n", fp);
-  write_qc_tail(fp, tail);
+  write_qc_verbatim(fp, tail);
   std::fclose(fp);
 }
 
@@ -60,6 +60,6 @@ void FileIO::write_orca_mol_inp_RE(const char* path, int natoms, const int* atyp
   std::fprintf(fp, kOrcaXyzFormat, charge_mult);
   write_qc_atom_lines(fp, natoms, atypes, x);
   std::fputs("*\n", fp);
-  write_qc_tail(fp, tail);
+  write_qc_verbatim(fp, tail);
   std::fclose(fp);
 }

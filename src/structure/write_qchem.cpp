@@ -1,4 +1,4 @@
-// Q-Chem inputs of one molecule, and the atom lines that every quantum-chemistry input shares.
+// Q-Chem inputs of one molecule.
 #include <cstdio>
 #include <string>
 
@@ -7,9 +7,6 @@
 #include "qc_input.h"
 
 namespace {
-
-// Symbol left-aligned in two columns, then x, y, z in nine columns with four decimals.
-const char* const kQcAtomLineFormat = "%-2s %9.4f %9.4f %9.4f\n";
 
 const char* const kQchemMolecule = "$molecule\n";
 const char* const kQchemEnd = "$end\n";
@@ -34,29 +31,6 @@ void write_method_basis(FILE* fp, const char* method, const char* basis) {
 
 }  // namespace
 
-FILE* open_qc_input(const char* path, int place, const std::string& err_text,
-                    const char* progress_format) {
-  FILE* fp = std::fopen(path, "w");
-  if (fp == nullptr) fatal_error("fileio", place, kStatusFatal, "", err_text);
-  if (bverbose_local) {
-    std::printf(progress_format, path);
-    std::fflush(stdout);
-  }
-  return fp;
-}
-
-void write_qc_tail(FILE* fp, const std::string& tail) {
-  if (!tail.empty()) std::fwrite(tail.data(), 1, tail.size(), fp);
-}
-
-void FileIO::write_qc_atom_lines(FILE* fp, int natoms, const int* atypes, const double* x) {
-  for (int i = 0; i < natoms; i++) {
-    char symbol[3];
-    find_element_name_from_index(atypes[i], symbol);  // fatal for an index outside the table
-    std::fprintf(fp, kQcAtomLineFormat, symbol, x[3 * i], x[3 * i + 1], x[3 * i + 2]);
-  }
-}
-
 void FileIO::write_qchem_mol_inp_HL(const char* path, int natoms, const int* atypes,
                                     const double* x, int, int, const char* method,
                                     const char* basis, std::string tail) {
@@ -74,7 +48,7 @@ void FileIO::write_qchem_mol_inp_HL(const char* path, int natoms, const int* aty
   std::fputs(kQchemNoSymmetry, fp);
   std::fputs(kQchemEnd, fp);
   std::fputs("\n", fp);
-  write_qc_tail(fp, tail);
+  write_qc_verbatim(fp, tail);
   std::fclose(fp);
 }
 
@@ -109,6 +83,6 @@ void FileIO::write_qchem_mol_inp_RE(const char* path, int natoms, const int* aty
   std::fputs(kQchemNoSymmetry, fp);
   std::fputs(kQchemEnd, fp);
   std::fputs("\n", fp);
-  write_qc_tail(fp, tail);
+  write_qc_verbatim(fp, tail);
   std::fclose(fp);
 }

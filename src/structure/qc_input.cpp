@@ -1,0 +1,37 @@
+// Pieces shared by the quantum-chemistry input writers: opening, verbatim text, atom lines.
+#include <cstdio>
+#include <string>
+
+#include "cvutil.h"
+#include "fileio.h"
+#include "qc_input.h"
+
+namespace {
+
+// Symbol left-aligned in two columns, then x, y, z in nine columns with four decimals.
+const char* const kQcAtomLineFormat = "%-2s %9.4f %9.4f %9.4f\n";
+
+}  // namespace
+
+FILE* open_qc_input(const char* path, int place, const std::string& err_text,
+                    const char* progress_format) {
+  FILE* fp = std::fopen(path, "w");
+  if (fp == nullptr) fatal_error("fileio", place, kStatusFatal, "", err_text);
+  if (bverbose_local) {
+    std::printf(progress_format, path);
+    std::fflush(stdout);
+  }
+  return fp;
+}
+
+void write_qc_verbatim(FILE* fp, const std::string& text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), fp);
+}
+
+void FileIO::write_qc_atom_lines(FILE* fp, int natoms, const int* atypes, const double* x) {
+  for (int i = 0; i < natoms; i++) {
+    char symbol[3];
+    find_element_name_from_index(atypes[i], symbol);  // fatal for an index outside the table
+    std::fprintf(fp, kQcAtomLineFormat, symbol, x[3 * i], x[3 * i + 1], x[3 * i + 2]);
+  }
+}
