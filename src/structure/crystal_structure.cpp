@@ -19,7 +19,6 @@ const int kMoleculeFileMode = 1;
 const int kPlaceNoInputData = 3469;
 const int kPlaceBondFileOpen = 3594;
 const int kPlaceCellvecFileOpen = 3616;
-const int kPlaceMoleculeFileMode = 5110;
 
 // Name of molecule k (from 1) in mol_files.
 const char* const kMolFileFormat = "mol%d.mol";
@@ -134,8 +133,9 @@ void write_cellvec_file(FileIO& io) {
 
 void FileIO::read_crystal_strcuture_files(bool verbose, bool write_bond_files) {
   if (input_mode == kMoleculeFileMode) {
-    fatal_error("fileio", kPlaceMoleculeFileMode, kStatusFatal,
-                "Molecule-file input (input_mode 1) is not available.\n");
+    read_molecule_files(verbose);
+    finish_structure(write_bond_files);
+    return;
   }
   if (input_mode != kCrystalMode) {
     fatal_error("fileio", kPlaceNoInputData, kStatusFatal,

@@ -148,6 +148,7 @@ class FileIO {
   void rebuild_cell_lattice();
   // Creates output_dir, writes "mol%d_bonds.dat" per molecule (from mol_x) and "cellvec.dat".
   void write_bond_list_files();
+  void read_molecule_files(bool verbose);  // input_mode 1: a mol file per molecule, cell vectors
 
   // --- Conversion drivers (drivers.cpp) ---
   // Driver pattern: read_data_cif, input_mode 2, read_crystal_strcuture_files (whole molecules).

@@ -196,7 +196,6 @@ TEST(CrystalStructureDeathTest, InputModesOtherThanCrystal) {
   } cases[] = {
       {0, "line 3469 : \nNo input molecule data is available. \\(0\\)"},
       {-3, "line 3469 : \nNo input molecule data is available. \\(-3\\)"},
-      {1, "line 5110 : \nMolecule-file input \\(input_mode 1\\) is not available."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
