@@ -160,3 +160,13 @@ TEST(GjfSplitDeathTest, MissingOutputFolderStopsAtTheFirstInput) {
                                 stub.c_str(), false, false),
                255, "  " + stub + "_01.com\n\nERROR  durezuzir : fileio : line 908 : \n");
 }
+
+TEST(GjfSplit, CrystalWithoutMoleculesWritesNothing) {
+  TempDir dir;
+  FileIO f;
+  testing::internal::CaptureStdout();
+  f.write_gjfsplit((std::string(CV_TEST_DATA) + "/cif_cell_without_atoms.cif").c_str(),
+                   dir.file("run").c_str(), false, false);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}

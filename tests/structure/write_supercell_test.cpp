@@ -298,6 +298,23 @@ TEST(CifExpand, WritesSupercellCifAndPdbOfTheWholeMolecules) {
             read_file(data_file("supercell_expand_2x1x1_small.pdb")));
 }
 
+TEST(CifExpand, CrystalWithoutMoleculesWritesHeadersAlone) {
+  TempDir dir;
+  FileIO f;
+  testing::internal::CaptureStdout();
+  f.write_cif_expand(data_file("cif_cell_without_atoms.cif").c_str(), dir.file("e.cif").c_str(),
+                     false, false, 2, 2, 2, true);
+  testing::internal::GetCapturedStdout();
+  const std::vector<std::string> cif = lines_of(read_file(dir.file("e.cif")));
+  ASSERT_EQ(cif.size(), 24u);
+  EXPECT_EQ(cif[0], "data_empty");
+  EXPECT_EQ(cif[9], "_cell_length_a                    20.0000");
+  const std::vector<std::string> pdb = lines_of(read_file(dir.file("e.pdb")));
+  ASSERT_EQ(pdb.size(), 4u);
+  EXPECT_EQ(pdb[2], "CRYST1   20.000   22.000   24.000  90.00  90.00  90.00 P 1           1");
+  EXPECT_EQ(pdb[3], "TER");
+}
+
 // The stem is the output path cut at its last dot; the PDB only on request.
 TEST(CifExpand, OutputNamesFromTheStem) {
   TempDir dir;
