@@ -73,9 +73,8 @@ int LinearRegression(const double* x, const double* y, int n, double* intercept,
   if (std::fabs(det) > kMinDeterminant) {
     b = (sxy * count - sx * sy) / det;
     a = (sy - sx * b) / count;
-    double residual = ((syy - sy * sy / count) - (sxy - sx * sy / count) * b) / (n - 2);
-    // Rounding can leave a tiny negative residual for points exactly on a line; it is zero.
-    if (residual < 0.0) residual = 0.0;
+    // No clamp: rounding can leave a tiny negative residual for points exactly on a line (NaN).
+    const double residual = ((syy - sy * sy / count) - (sxy - sx * sy / count) * b) / (n - 2);
     s = std::sqrt(residual);
   }
   *intercept = a;
