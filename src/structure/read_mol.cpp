@@ -152,7 +152,9 @@ void check_v3000_molecule(FileIO& io, int i, const char* path) {
 
 void FileIO::read_data_mol(const char* path, int i, bool verbose) {
   std::ifstream in(path);
-  if (!in) fatal_error("fileio", kPlaceOpen, kStatusFatal, "", strprintf(kOpenFailedFormat, path));
+  // A folder opens as a stream but cannot be read: the first read fails with an error, not EOF.
+  if (!in || (in.peek(), in.bad()))
+    fatal_error("fileio", kPlaceOpen, kStatusFatal, "", strprintf(kOpenFailedFormat, path));
   if (verbose) std::printf(kReadingFormat, path);
   mol_ensure_entry(*this, i);
   mol_read_path = path;

@@ -60,7 +60,9 @@ bool read_line(std::istream& in, std::string& line) {
 
 void FileIO::read_data_xyz(const char* path) {
   std::ifstream in(path);
-  if (!in) fatal_error("fileio", kPlaceOpen, kStatusFatal, "", strprintf(kOpenFailedFormat, path));
+  // A folder opens as a stream but cannot be read: the first read fails with an error, not EOF.
+  if (!in || (in.peek(), in.bad()))
+    fatal_error("fileio", kPlaceOpen, kStatusFatal, "", strprintf(kOpenFailedFormat, path));
   if (bverbose_local) {
     std::printf(kReadingFileFormat, path);
     std::fflush(stdout);

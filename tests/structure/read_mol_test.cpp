@@ -402,10 +402,12 @@ TEST(ReadMolDeathTest, BrokenMoleculesStopWithStatus255) {
   }
 }
 
-TEST(ReadMolDeathTest, UnreadableFileAndNegativeIndex) {
+TEST(ReadMolDeathTest, UnreadableFileOrFolderAndNegativeIndex) {
   FileIO f;
   EXPECT_FATAL(f.read_data_mol("/nonexistent/none.mol", 0, false), 255,
                "fileio : line 2901 : \n.*Failed to open input file \"/nonexistent/none.mol\"");
+  TempDir dir;
+  EXPECT_FATAL(f.read_data_mol(dir.path().c_str(), 0, false), 255, "fileio : line 2901 : \n.*Failed to open input file");
   EXPECT_FATAL(f.read_data_mol((kData + "/mol_v2000_three_atoms.mol").c_str(), -1, false), 255,
                "line 5310 .*Molecule index -1 is negative");
 }

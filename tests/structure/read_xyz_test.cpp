@@ -141,10 +141,12 @@ TEST(ReadXyzDeathTest, BrokenFilesStopWithTheirPlace) {
   }
 }
 
-TEST(ReadXyzDeathTest, UnreadableFileStopsAtPlace736) {
+TEST(ReadXyzDeathTest, UnreadableFileOrFolderStopsAtPlace736) {
   FileIO f;
   EXPECT_FATAL(f.read_data_xyz("/nonexistent/none.xyz"), 255,
                "fileio : line 736 : \n.*Failed to open input file \"/nonexistent/none.xyz\"");
+  TempDir dir;
+  EXPECT_FATAL(f.read_data_xyz(dir.path().c_str()), 255, "fileio : line 736 : \n.*Failed to open input file");
 }
 
 }  // namespace
