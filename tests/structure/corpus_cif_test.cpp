@@ -114,6 +114,8 @@ TEST(CorpusCifTest, EveryFileCompletesOrStopsWithADocumentedError) {
     }
     std::printf("  %-62s %s\n", name.c_str(), what.c_str());
     EXPECT_FALSE(out.signalled) << out.log;
+    EXPECT_EQ(out.log.find("Sanitizer"), std::string::npos) << out.log;
+    EXPECT_EQ(out.log.find("runtime error"), std::string::npos) << out.log;
     if (out.status != 0) {
       EXPECT_TRUE(out.status == 255 || (out.status == 1 && out.place == 2670)) << out.log;
       EXPECT_EQ(kDocumentedPlaces.count(out.place), 1u) << out.log;
