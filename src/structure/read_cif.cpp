@@ -115,7 +115,8 @@ void set_cif_atom_arrays(FileIO& io) {
 
 void FileIO::read_data_cif(const char* path, bool verbose) {
   std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) {
+  // A folder opens as a stream, but its first read fails with an error rather than at the end.
+  if (!in.is_open() || (in.peek(), in.bad())) {
     fatal_error("fileio", kPlaceOpenFailed, kStatusFatal, "",
                 std::string("Failed to open input file \"") + path + "\"\n");
   }

@@ -405,6 +405,7 @@ TEST(ReadCifDeathTest, FatalPlacesOfFixtures) {
       {"cif_deuterium_type_symbol.cif",
        "line 5104 : \nUnknown element symbol \"D\" of atom D1 in .*/cif_deuterium_type_symbol.cif"},
       {"no_such_file.cif", "line 1865 : \n.*Failed to open input file \".*/no_such_file.cif\""},
+      {"", "line 1865 : \n.*Failed to open input file \".*/data/\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
