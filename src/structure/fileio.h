@@ -268,7 +268,8 @@ class FileIO {
   void read_data_mol(const char* path, int i, bool verbose);
   // One V3000 line ("M  V30 ..." or "M  END") split into tokens, "-" continuations joined.
   bool ReadV3000Line(std::istream& in, std::vector<std::string>& tokens);
-  // The V3000 body: CTAB with its COUNTS line, then the blocks; stops at "M  END" or a bad line.
+  // The V3000 body: CTAB with its COUNTS line, then the blocks, up to "M  END" (true) or a line
+  // that ends the reading early (false).
   bool ReadV3000Block(std::istream& in, int i, bool verbose);
   // ATOM block into molecule i's slots in line order; false on a bad line or property.
   bool ReadAtomBlock(std::istream& in, int i);
@@ -280,7 +281,7 @@ class FileIO {
   bool ReadUnimplementedBlock(std::istream& in, const std::string& name);
   // Path and last line number of the mol file being read, for messages.
   std::string mol_read_path;
-  int mol_read_line = 0;
+  long mol_read_line = 0;
 
   // --- Data: what the readers take and later steps derive ---
   bool bcif_loaded;                          // true once the CIF reader has finished a file

@@ -36,7 +36,7 @@ const char* const kTooFewAtomsFormat =
 const char* const kNegativeIndexFormat = "Molecule index %d is negative\n";
 const char* const kNegativeCountFormat = "Negative atom count %d in the counts line of \"%s\"\n";
 const char* const kUnknownElementFormat =
-    "Unknown element symbol \"%s\" at line %d of file \"%s\"\n";
+    "Unknown element symbol \"%s\" at line %ld of file \"%s\"\n";
 const char* const kNoCountsFormat =
     "The V3000 body of \"%s\" has no COUNTS line: molecule %d has no atoms\n";
 const char* const kEmptySlotsFormat =

@@ -27,11 +27,11 @@ const char* const kUnimplementedBlockFormat =
     "WARNING: %s blocks are not currently implemented and their contents are ignored.\n";
 
 const char* const kNegativeCountFormat =
-    "Negative atom count %d in the V3000 COUNTS line at line %d of \"%s\"\n";
+    "Negative atom count %d in the V3000 COUNTS line at line %ld of \"%s\"\n";
 const char* const kAtomsBeforeCountsFormat =
-    "ATOM block before the COUNTS line at line %d of \"%s\": molecule %d has no atom count\n";
+    "ATOM block before the COUNTS line at line %ld of \"%s\": molecule %d has no atom count\n";
 const char* const kTooManyAtomsFormat =
-    "More atom lines than the COUNTS count (%d) at line %d of \"%s\"\n";
+    "More atom lines than the COUNTS count (%d) at line %ld of \"%s\"\n";
 
 const int kPlaceNegativeCount = 5320;
 const int kPlaceAtomsBeforeCounts = 5321;
@@ -60,7 +60,7 @@ enum class LineRead { kFailed, kDone, kContinues };
 
 // One physical line: read, split, checked as "M V30 ..." or "M END ..."; the "-" mark cut off.
 // When the line cannot be read the tokens keep what they held.
-LineRead read_physical_line(std::istream& in, std::vector<std::string>& tokens, int& line_count) {
+LineRead read_physical_line(std::istream& in, std::vector<std::string>& tokens, long& line_count) {
   std::string line;
   if (!std::getline(in, line)) return LineRead::kFailed;
   line_count++;
@@ -159,16 +159,16 @@ bool FileIO::ReadAtomBlock(std::istream& in, int i) {
   std::vector<int>& atypes = mol_atypes[m];
   std::vector<double>& x = mol_x[m];
   const std::vector<std::string>& t = v3000_tokens;
-  int running = 1;
-  for (size_t k = 0;; k++, running++) {
+  // Slot k of an atom line is its position in the block; its running number is k + 1.
+  for (size_t k = 0;; k++) {
     if (!ReadV3000Line(in, v3000_tokens)) return false;
     if (token(t, 3) == "END") return true;
-    v3000_atom_map[mol_int_field(token(t, 3))] = running;
     const bool r_group = token(t, 4) == kRGroupType;
     if (r_group) std::printf("%s", kRGroupWarningText);
     if (k >= static_cast<size_t>(natoms))
       fatal_error("fileio", kPlaceTooManyAtoms, kStatusFatal,
                   strprintf(kTooManyAtomsFormat, natoms, mol_read_line, mol_read_path.c_str()));
+    v3000_atom_map[mol_int_field(token(t, 3))] = static_cast<int>(k + 1);
     if (r_group) continue;  // the slot stays empty
     if (atypes.size() <= k) {
       atypes.resize(k + 1, kMolEmptySlot);

@@ -22,11 +22,11 @@ const char* const kReadingFileFormat = "Reading file \"%s\"... \n";
 const char* const kOpenFailedFormat = "Failed to open input file \"%s\"\n";
 const char* const kBadCountFormat = "Invalid atom count %ld in line 1 of XYZ file \"%s\"\n";
 const char* const kTooFewLinesFormat =
-    "XYZ file \"%s\" ends at line %d: its count line gives %d atoms, the file holds %d atom lines\n";
+    "XYZ file \"%s\" ends at line %ld: its count line gives %d atoms, the file holds %d atom lines\n";
 const char* const kShortLineFormat =
-    "Line %d of XYZ file \"%s\" does not hold an element symbol and three coordinates\n";
+    "Line %ld of XYZ file \"%s\" does not hold an element symbol and three coordinates\n";
 const char* const kUnknownElementFormat =
-    "Unknown element symbol \"%s\" at line %d of file \"%s\"\n";
+    "Unknown element symbol \"%s\" at line %ld of file \"%s\"\n";
 
 const int kPlaceOpen = 736;
 const int kPlaceBadCount = 5300;
@@ -80,7 +80,7 @@ void FileIO::read_data_xyz(const char* path) {
   std::vector<int> atypes;
   std::vector<double> x;
   for (int i = 0; i < n; i++) {
-    const int line_number = i + 3;
+    const long line_number = i + 3L;
     if (!read_line(in, line))
       fatal_error("fileio", kPlaceTooFewLines, kStatusFatal,
                   strprintf(kTooFewLinesFormat, path, line_number, n, i));
