@@ -20,6 +20,8 @@ const int kPlaceNoInputData = 3469;
 const int kPlaceBondFileOpen = 3594;
 const int kPlaceCellvecFileOpen = 3616;
 
+// Progress line of crystal mode.
+const char* const kMakeWholeLine = "Make whole molecules...\n";
 // Name of molecule k (from 1) in mol_files.
 const char* const kMolFileFormat = "mol%d.mol";
 // Path of molecule k's bond-list file in output_dir.
@@ -33,6 +35,8 @@ const char* const kBondPairFormat = "%3d %3d  0  0\n";
 // Cell-vector lines: x, y, z of vector a, b or c.
 const char* const kCellvecFormats[3] = {"a = %9g %9g %9g\n", "b = %9g %9g %9g\n",
                                         "c = %9g %9g %9g\n"};
+// Mode that read_crystal_strcuture_files does not know: the value of input_mode.
+const char* const kNoInputDataFormat = "No input molecule data is available. (%d)\n";
 // Open failure of an output file.
 const char* const kOpenOutputFailedFormat = "Failed to open output file %s\n";
 
@@ -66,7 +70,7 @@ void copy_crystal_molecules(FileIO& io) {
 // Makes each molecule whole, then its Cartesian coordinates from the moved fractional ones.
 void make_molecules_whole(FileIO& io, bool verbose) {
   if (verbose) {
-    std::printf("Make whole molecules...\n");
+    std::fputs(kMakeWholeLine, stdout);
     std::fflush(stdout);
   }
   for (int k = 1; k <= io.nmols; k++) {
@@ -139,7 +143,7 @@ void FileIO::read_crystal_strcuture_files(bool verbose, bool write_bond_files) {
   }
   if (input_mode != kCrystalMode) {
     fatal_error("fileio", kPlaceNoInputData, kStatusFatal,
-                strprintf("No input molecule data is available. (%d)\n", input_mode));
+                strprintf(kNoInputDataFormat, input_mode));
   }
   copy_crystal_molecules(*this);
   make_molecules_whole(*this, verbose);

@@ -25,6 +25,7 @@ const char* const kDoneFormat = "Crystal file %s parsing done.\n";
 // Summary lines: label and text value.
 const char* const kIdentifierFormat = "  Identifier: %s\n";
 const char* const kSpacegroupNameFormat = "  Spacegroup name: %s\n";
+const char* const kOperationsLine = "  Spacegroup operations: \n";
 const char* const kOperationFormat = "    %s\n";
 // One cell parameter in the stream's default number format (six significant digits).
 const char* const kCellFormats[6] = {"  Cell lattice a = %g\n",     "  Cell lattice b = %g\n",
@@ -34,6 +35,7 @@ const char* const kCellFormats[6] = {"  Cell lattice a = %g\n",     "  Cell latt
 const char* const kNatomsFormat = "  natoms_cif = %d\n";
 const char* const kFirstAtomFormat = "  First atom: %s %s %s %s %s\n";
 const char* const kLastAtomFormat = "  Last  atom: %s %s %s %s %s\n";
+const char* const kBetweenAtomsLine = "  ...\n";
 
 // Every line of the stream, line feeds removed; a final line feed adds no empty line.
 std::vector<std::string> read_lines(std::ifstream& in) {
@@ -46,7 +48,7 @@ std::vector<std::string> read_lines(std::ifstream& in) {
 void print_summary(const FileIO& io) {
   std::printf(kIdentifierFormat, io.identifier.c_str());
   std::printf(kSpacegroupNameFormat, io.spacegroup_name.c_str());
-  std::printf("  Spacegroup operations: \n");
+  std::fputs(kOperationsLine, stdout);
   for (const std::string& op : io.spacegroup_ops) std::printf(kOperationFormat, op.c_str());
   for (int i = 0; i < 6; i++) std::printf(kCellFormats[i], io.cell_latt[i]);
 }
@@ -60,7 +62,7 @@ void print_atom(const char* format, const Atoms& atoms, size_t i) {
 void print_atoms(const FileIO& io) {
   std::printf(kNatomsFormat, io.natoms_cif);
   if (io.natoms_cif > 0) print_atom(kFirstAtomFormat, io.cif_atoms, 0);
-  std::printf("  ...\n");
+  std::fputs(kBetweenAtomsLine, stdout);
   if (io.natoms_cif > 0) print_atom(kLastAtomFormat, io.cif_atoms, io.cif_atoms.label.size() - 1);
 }
 
