@@ -139,7 +139,7 @@ class FileIO {
 
   // --- Per-molecule arrays, bond lists and cell vectors (crystal_structure.cpp) ---
   // Builds the per-molecule arrays (input_mode 2: from the CIF just read, each molecule made
-  // whole), then runs finish_structure. Fatal for any other input_mode.
+  // whole; 1: read_molecule_files), then runs finish_structure. Fatal (3469) for other modes.
   void read_crystal_strcuture_files(bool verbose, bool write_bond_files);
   // Tail shared by both input modes: rebuild_cell_lattice, then the bond-list and cell-vector
   // files when write_bond_files is set.
