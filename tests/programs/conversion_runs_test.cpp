@@ -1,0 +1,52 @@
+// The four programs converting files from end to end, compared with golden files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+const char* const kUreaCif = "examples/urea.cif";
+const char* const kUreaPdb = "examples/urea.pdb";
+const char* const kCrossingCif = "tests/data/cif_molecule_crossing_cell_face.cif";
+const char* const kOverlapCif = "tests/data/cif_overlap_on_inversion_centre.cif";
+const char* const kNotWholeCif = "tests/data/cif_molecule_not_whole.cif";
+
+const GoldenCase kConversionCases[] = {
+    // The bundled examples, one run per program; the stub defaults to the input name.
+    {"xyzsplit_urea", "xyzsplit", {"urea.cif"}, {kUreaCif}, ""},
+    {"molsplit_urea_stub", "molsplit", {"urea.cif", "urea_mol"}, {kUreaCif}, ""},
+    {"symexpand_urea", "symexpand", {"urea.cif", "urea_P1.cif"}, {kUreaCif}, ""},
+    {"pdbcryst_urea", "pdbcryst", {"urea.pdb", "urea_from_pdb.cif", "-verbose"}, {kUreaPdb}, ""},
+    // A molecule across the face x = 0: written whole, its CIF coordinates unwrapped.
+    {"symexpand_crossing_face", "symexpand", {"cif_molecule_crossing_cell_face.cif", "out.cif"},
+     {kCrossingCif}, ""},
+    // "-verbose" in second place turns verbose output on and is also the stub.
+    {"xyzsplit_crossing_face_verbose_stub", "xyzsplit",
+     {"cif_molecule_crossing_cell_face.cif", "-verbose"}, {kCrossingCif}, ""},
+    // An atom on the inversion centre: the overlap warning, then one whole molecule.
+    {"xyzsplit_overlap_warning", "xyzsplit", {"cif_overlap_on_inversion_centre.cif"},
+     {kOverlapCif}, ""},
+    // A molecule that cannot be made whole: place 2670, status 1, no file written.
+    {"molsplit_molecule_not_whole", "molsplit", {"cif_molecule_not_whole.cif"}, {kNotWholeCif},
+     ""},
+    // A missing input file: the reader's open failure, status 255.
+    {"xyzsplit_missing_input", "xyzsplit", {"missing.cif"}, {}, ""},
+    {"pdbcryst_missing_input", "pdbcryst", {"missing.pdb", "out.cif"}, {}, ""},
+    // A stub in a folder that does not exist: the name line, then the writer's open failure.
+    {"xyzsplit_stub_in_missing_folder", "xyzsplit",
+     {"cif_overlap_on_inversion_centre.cif", "nofolder/out"}, {kOverlapCif}, ""},
+};
+
+class ConversionRunTest : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(ConversionRunTest, MatchesGoldenRun) { run_golden_case(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConversionRunTest, ::testing::ValuesIn(kConversionCases),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
