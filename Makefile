@@ -4,7 +4,7 @@ SAN_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test test-sanitize clean
+.PHONY: all build test test-sanitize demo clean
 
 all: build
 
@@ -22,6 +22,24 @@ test-sanitize:
 	cd $(SAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# Runs the four programs on the bundled examples, each in its own folder of $(DEMO_DIR), and lists
+# what each run wrote there.
+DEMO_DIR ?= $(BUILD_DIR)/demo
+DEMO_RUNS = "xyzsplit urea.cif" "molsplit urea.cif" "symexpand urea.cif urea_P1.cif" \
+            "pdbcryst urea.pdb urea_from_pdb.cif"
+
+demo: build
+	@rm -rf $(DEMO_DIR)
+	@set -e; bin=$$(cd $(BUILD_DIR)/bin && pwd); \
+	for run in $(DEMO_RUNS); do \
+	  set -- $$run; prog=$$1; shift; dir=$(DEMO_DIR)/$$prog; \
+	  mkdir -p $$dir; cp examples/$$1 $$dir/; \
+	  echo; echo "=== $$prog $$* (in $$dir)"; \
+	  (cd $$dir && $$bin/$$prog "$$@"); \
+	  echo "--- $$prog wrote:"; \
+	  (cd $$dir && for f in *; do [ "$$f" = "$$1" ] || echo "  $$f ($$(wc -c < "$$f") bytes)"; done); \
+	done
 
 clean:
 	rm -rf $(BUILD_DIR) $(SAN_DIR)
