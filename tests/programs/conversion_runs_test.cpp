@@ -38,6 +38,9 @@ const GoldenCase kConversionCases[] = {
     // A stub in a folder that does not exist: the name line, then the writer's open failure.
     {"xyzsplit_stub_in_missing_folder", "xyzsplit",
      {"cif_overlap_on_inversion_centre.cif", "nofolder/out"}, {kOverlapCif}, ""},
+    // pdbcryst writes test.xyz first: a CIF that cannot be written leaves it on disk.
+    {"pdbcryst_cif_in_missing_folder", "pdbcryst", {"urea.pdb", "nofolder/out.cif"}, {kUreaPdb},
+     ""},
 };
 
 class ConversionRunTest : public ::testing::TestWithParam<GoldenCase> {};
@@ -48,5 +51,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConversionRunTest, ::testing::ValuesIn(kConversi
                          [](const ::testing::TestParamInfo<GoldenCase>& info) {
                            return info.param.name;
                          });
+
+TEST(PdbcrystTest, ReplacesAnExistingTestXyz) {
+  TempDir dir;
+  write_file(dir.file("urea.pdb"), read_file(repo_path(kUreaPdb)));
+  write_file(dir.file("test.xyz"), std::string(5000, 'x'));
+  const ProgramRun run = run_program("pdbcryst", {"urea.pdb", "out.cif"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(read_file(dir.file("test.xyz")),
+            read_file(golden_dir("pdbcryst_urea") + "/files/test.xyz"));
+}
 
 }  // namespace
