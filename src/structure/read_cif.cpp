@@ -77,8 +77,9 @@ void check_atom_loop(const CifReader& reader, const std::string& path) {
 void check_cell_given(const CifReader& reader, const std::string& path) {
   for (int i = 0; i < 6; i++) {
     if (!reader.cell_given(i)) {
-      fatal_error("fileio", kPlaceCellMissing, kStatusFatal,
-                  std::string("Cell parameter ") + kCifCellTags[i] + " not given in " + path + "\n");
+      fatal_error(
+          "fileio", kPlaceCellMissing, kStatusFatal,
+          std::string("Cell parameter ") + kCifCellTags[i] + " not given in " + path + "\n");
     }
   }
 }
@@ -93,7 +94,6 @@ int cif_element_index(FileIO& io, const std::string& symbol, const std::string& 
   }
   return index;
 }
-
 
 // Element index, bonding radius, fractional and Cartesian coordinates of each atom read.
 void set_cif_atom_arrays(FileIO& io) {
@@ -154,4 +154,3 @@ void FileIO::read_data_cif(const char* path, bool verbose) {
   bcif_loaded = true;
   if (verbose) std::printf(kDoneFormat, path);
 }
-

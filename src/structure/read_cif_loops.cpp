@@ -18,8 +18,8 @@ const int kPlaceAtomRowShort = 2165;
 const int kPlaceBondRowShort = 2394;
 
 // The five atom-site columns that the reader needs, in the order rows are distributed.
-const char* const kAtomTags[5] = {"_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x",
-                                  "_atom_site_fract_y", "_atom_site_fract_z"};
+const char* const kAtomTags[5] = {"_atom_site_label", "_atom_site_type_symbol",
+                                  "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z"};
 // The five bond columns, in the same sense.
 const char* const kBondTags[5] = {"_geom_bond_atom_site_label_1", "_geom_bond_atom_site_label_2",
                                   "_geom_bond_distance", "_geom_bond_site_symmetry_2",

@@ -45,7 +45,7 @@ class CifReader {
 
   FileIO& io_;
   const std::vector<std::string>& lines_;
-  size_t pos_ = 0;        // current line
+  size_t pos_ = 0;         // current line
   bool finished_ = false;  // the first complete atom-site loop has been read
   int fract_tags_ = 0;
   bool cell_given_[6] = {false, false, false, false, false, false};

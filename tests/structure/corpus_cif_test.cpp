@@ -12,6 +12,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,28 @@ const std::map<std::string, int> kPinnedPlaces = {
     {"cod_2001826_pcab_organic_crlf.cif", 0},
 };
 
+// Approximate unit-cell atom counts ("P1 cell ~N atoms") that the manifest gives per file.
+std::map<std::string, int> manifest_cell_atoms() {
+  std::map<std::string, int> counts;
+  std::istringstream in(read_file(kCorpusDir + "/MANIFEST.tsv"));
+  static const std::regex cell("P1 cell ~([0-9]+) atoms");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (std::regex_search(line, m, cell)) {
+      counts[line.substr(0, line.find('\t'))] = std::stoi(m[1].str());
+    }
+  }
+  return counts;
+}
+
+// Atom count of a completed run, from the child's last line; -1 when absent.
+int completed_atoms(const std::string& log) {
+  std::smatch m;
+  static const std::regex counts("natoms_cif ([0-9]+) nmols");
+  return std::regex_search(log, m, counts) ? std::stoi(m[1].str()) : -1;
+}
+
 }  // namespace
 
 TEST(CorpusCifTest, EveryFileCompletesOrStopsWithADocumentedError) {
@@ -94,6 +117,8 @@ TEST(CorpusCifTest, EveryFileCompletesOrStopsWithADocumentedError) {
   }
   std::sort(files.begin(), files.end());
   ASSERT_FALSE(files.empty());
+  const std::map<std::string, int> manifest = manifest_cell_atoms();
+  if (std::filesystem::exists(kCorpusDir + "/MANIFEST.tsv")) EXPECT_FALSE(manifest.empty());
   TempDir dir;
   int completed = 0;
   for (const std::string& path : files) {
@@ -119,6 +144,11 @@ TEST(CorpusCifTest, EveryFileCompletesOrStopsWithADocumentedError) {
     if (out.status != 0) {
       EXPECT_TRUE(out.status == 255 || (out.status == 1 && out.place == 2670)) << out.log;
       EXPECT_EQ(kDocumentedPlaces.count(out.place), 1u) << out.log;
+    }
+    // A completed run holds the whole cell that the manifest describes (within 5 %).
+    const auto expected = manifest.find(name);
+    if (out.status == 0 && expected != manifest.end()) {
+      EXPECT_NEAR(completed_atoms(out.log), expected->second, expected->second / 20.0) << out.log;
     }
     const auto pinned = kPinnedPlaces.find(name);
     if (pinned != kPinnedPlaces.end()) EXPECT_EQ(out.place, pinned->second) << out.log;

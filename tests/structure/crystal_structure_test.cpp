@@ -39,8 +39,8 @@ void expect_cartesian(const FileIO& io, const std::vector<double>& x_s,
   for (size_t a = 0; a < x_s.size() / 3; a++) {
     const double* f = &x_s[3 * a];
     for (int r = 0; r < 3; r++) {
-      const double expected = (io.latt3x3[r][0] * f[0] + io.latt3x3[r][1] * f[1]) +
-                              io.latt3x3[r][2] * f[2];
+      const double expected =
+          (io.latt3x3[r][0] * f[0] + io.latt3x3[r][1] * f[1]) + io.latt3x3[r][2] * f[2];
       EXPECT_EQ(x[3 * a + static_cast<size_t>(r)], expected) << a << " " << r;
     }
   }
@@ -88,8 +88,9 @@ TEST(CrystalStructureTest, CartesianCoordinatesFollowTheWholeMolecule) {
   TempDir dir;
   FileIO io;
   testing::internal::CaptureStdout();
-  read_crystal(io, dir, kCell10 + kIdentityLoop + kAtomTags + "C1 C 0.95 0.5 0.5\nC2 C 0.10 0.5 0.5\n",
-               true, false);
+  read_crystal(io, dir,
+               kCell10 + kIdentityLoop + kAtomTags + "C1 C 0.95 0.5 0.5\nC2 C 0.10 0.5 0.5\n", true,
+               false);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.substr(0, 24), "Make whole molecules...\n");
   ASSERT_EQ(io.nmols, 1);

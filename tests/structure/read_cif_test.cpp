@@ -24,7 +24,9 @@ const std::string kOneAtom = kAtomTags + "C1 C 0.1 0.2 0.3\n";
 // A CIF text in a temporary file that lives as long as the object.
 class CifFile {
  public:
-  explicit CifFile(const std::string& text) : path_(dir_.file("in.cif")) { write_file(path_, text); }
+  explicit CifFile(const std::string& text) : path_(dir_.file("in.cif")) {
+    write_file(path_, text);
+  }
   const char* path() const { return path_.c_str(); }
 
  private:
@@ -183,9 +185,10 @@ TEST(ReadCifTest, AtomLoopLayoutsAndTextFields) {
 
 TEST(ReadCifTest, TypeSymbolsGiveElementsAndTextsGiveCoordinates) {
   FileIO io;
-  read_text(io, kCell + kIdentityLoop + kAtomTags +
-                    "Fe1 Fe3+ 0.1234(5) 0.1 0.1\nCl1 Cl1 0.5 0.1 0.1\nC1 C1 0.1 0.5 0.1\n"
-                    "O1 O2- 0.1 0.1 0.5\nN1 N+ 0.5 0.5 0.5\nCA1 CA 0.9 0.5 0.1\nc1 c 0.5 0.9 0.1\n");
+  read_text(io,
+            kCell + kIdentityLoop + kAtomTags +
+                "Fe1 Fe3+ 0.1234(5) 0.1 0.1\nCl1 Cl1 0.5 0.1 0.1\nC1 C1 0.1 0.5 0.1\n"
+                "O1 O2- 0.1 0.1 0.5\nN1 N+ 0.5 0.5 0.5\nCA1 CA 0.9 0.5 0.1\nc1 c 0.5 0.9 0.1\n");
   EXPECT_EQ(io.cif_atypes, (std::vector<int>{26, 17, 6, 8, 7, 20, 6}));
   ASSERT_EQ(io.natoms_cif, 7);
   EXPECT_EQ(io.cif_x_s[0], 0.1234);
@@ -207,7 +210,8 @@ TEST(ReadCifTest, BondLoops) {
     std::vector<std::string> label_2;
   } cases[] = {
       {"loop_\n_geom_bond_distance\n_geom_bond_atom_site_label_1\n_geom_bond_atom_site_label_2\n"
-       "_geom_bond_site_symmetry_2\n_ccdc_geom_bond_type\n1.2(1) C1 O1 . D\n# c\n1.3 C1 N1 1_555 S\n"
+       "_geom_bond_site_symmetry_2\n_ccdc_geom_bond_type\n1.2(1) C1 O1 . D\n# c\n1.3 C1 N1 1_555 "
+       "S\n"
        "\n",
        {"O1", "N1"}},
       // A loop led by the first label tag counts as an atom-site loop by its name and is passed
@@ -322,8 +326,9 @@ TEST(ReadCifTest, VerboseLines) {
 
 TEST(ReadCifTest, VerboseWithoutAtomsShowsNoFirstOrLastAtom) {
   FileIO io;
-  CifFile file("data_empty\n_cell_length_a 10.5\n_cell_length_b 11\n_cell_length_c 12\n"
-               "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 120\n");
+  CifFile file(
+      "data_empty\n_cell_length_a 10.5\n_cell_length_b 11\n_cell_length_c 12\n"
+      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 120\n");
   testing::internal::CaptureStdout();
   io.read_data_cif(file.path(), true);
   const std::string out = testing::internal::GetCapturedStdout();
@@ -354,8 +359,10 @@ TEST(ReadCifDeathTest, FatalPlaces) {
        "line 2394 : \nNot enough columns: 1.2 C1 O1\nAt least 5 columns are expected!"},
       // Five tokens, but the bond type is the sixth column.
       {kCell + kIdentityLoop +
-           "loop_\n_geom_bond_distance\n_geom_bond_atom_site_label_1\n_geom_bond_atom_site_label_2\n"
-           "_geom_bond_publ_flag\n_geom_bond_site_symmetry_2\n_ccdc_geom_bond_type\n1.2 C1 O1 yes .\n" +
+           "loop_\n_geom_bond_distance\n_geom_bond_atom_site_label_1\n_geom_bond_atom_site_label_"
+           "2\n"
+           "_geom_bond_publ_flag\n_geom_bond_site_symmetry_2\n_ccdc_geom_bond_type\n1.2 C1 O1 yes "
+           ".\n" +
            kOneAtom,
        255, "line 2394 : \nNot enough columns: 1.2 C1 O1 yes .\n"},
       {kCell + kIdentityLoop +
@@ -366,7 +373,8 @@ TEST(ReadCifDeathTest, FatalPlaces) {
        "line 5102 : \nCell parameter _cell_length_a not given in .*in.cif"},
       {atoms + "Q1 ? 0.1 0.1 0.1\n", 255,
        "line 5104 : \nUnknown element symbol \"\\?\" of atom Q1 in .*in.cif"},
-      {atoms + "X1 Xx 0.1 0.1 0.1\n", 255, "line 5104 : \nUnknown element symbol \"Xx\" of atom X1"},
+      {atoms + "X1 Xx 0.1 0.1 0.1\n", 255,
+       "line 5104 : \nUnknown element symbol \"Xx\" of atom X1"},
       // Cell checks after the lattice is built: a value on the next line reads as 0, and three
       // angles of 120 degrees close no cell.
       {"_cell_length_a\n10\n" + kCell.substr(kCell.find("_cell_length_b")) + kIdentityLoop +
