@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "death.h"
+#include "fileio.h"
+
+namespace {
+
+struct Op {
+  double rot[3][3];
+  double trans[3];
+};
+
+Op parse(const std::string& text) {
+  const FileIO io;
+  Op op = {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {0, 0, 0}};
+  io.ParseTransformString(text, op.rot, op.trans);
+  return op;
+}
+
+struct ParseCase {
+  const char* text;
+  double rot[3][3];
+  double trans[3];
+};
+
+const ParseCase kParseCases[] = {
+    {"x,y,z", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}},
+    {"-x,-y,-z", {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {0, 0, 0}},
+    {"X,Y,Z", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}},
+    {"x-y,x,z", {{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 0, 0}},
+    {"-x-y,y,z", {{-1, -1, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}},
+    {"1/2+x,1/2-y,-z", {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {0.5, 0.5, 0}},
+    {"x+1/2,-y+1/2,-z", {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {0.5, 0.5, 0}},
+    {"-x+1/2,y+1/2,-z+1/2", {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, {0.5, 0.5, 0.5}},
+    {"x-1/4,y,z", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.75, 0, 0}},
+    {"x-0.25,y,z", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.75, 0, 0}},
+    {"x-.25,y,z", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.75, 0, 0}},
+    {"x-1.25,y,z", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {-0.25, 0, 0}},
+    {"x+2.5,y,z", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1.5, 0, 0}},
+    {"2x,y,z", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1, 0, 0}},
+    {"-1/2+x,y,z", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.5, 0, 0}},
+    {"x,y,z+2/3", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 2.0 / 3.0}},
+    {" x , _y, z_ ", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}},
+    // The numerator is remembered across components: "/3" divides the 1 of the first one.
+    {"x+1,y,z/3", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 1.0 / 3.0}},
+    // An empty third component leaves its row untouched.
+    {"x,y,", {{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}, {0, 0, 0}},
+    // Text after a third comma is ignored.
+    {"x,y,z,-x+1/2", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}},
+    // A "." that begins no number is skipped; unknown characters are ignored.
+    {"x.,y+.,z'", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}},
+    {"1 0 0 0.5 0 1 0 0 0 0 1 0", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.5, 0, 0}},
+    {"0 -1 0 0.25 1 -1 0 -0.5 0 0 1 1e-1", {{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}, {0.25, 0.5, 0.1}},
+    // Twelve-number reading stops at the first thing that is not a number.
+    {"1 0 0 0.5 0 1 a 0.5", {{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}, {0.5, 0, 0}},
+};
+
+TEST(ParseTransformString, SymbolicAndTwelveNumberForms) {
+  for (const ParseCase& c : kParseCases) {
+    SCOPED_TRACE(c.text);
+    const Op op = parse(c.text);
+    for (int r = 0; r < 3; r++) {
+      for (int k = 0; k < 3; k++) EXPECT_EQ(op.rot[r][k], c.rot[r][k]) << "rot " << r << k;
+      EXPECT_DOUBLE_EQ(op.trans[r], c.trans[r]) << "trans " << r;
+    }
+  }
+}
+
+TEST(ParseTransformString, OnlyGivenEntriesAreWritten) {
+  const FileIO io;
+  double rot[3][3] = {{7, 7, 7}, {7, 7, 7}, {7, 7, 7}};
+  double trans[3] = {0.25, 0.25, 0.25};
+  io.ParseTransformString("-y,x,", rot, trans);
+  EXPECT_EQ(rot[0][1], -1);
+  EXPECT_EQ(rot[0][0], 7);
+  EXPECT_EQ(rot[1][0], 1);
+  EXPECT_EQ(rot[2][2], 7);
+  EXPECT_EQ(trans[2], 0.25);
+}
+
+TEST(ParseTransformStringDeathTest, TextsOfNeitherFormAreFatal) {
+  const FileIO io;
+  double rot[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  double trans[3] = {0, 0, 0};
+  EXPECT_FATAL(io.ParseTransformString("xyz", rot, trans), 255,
+               "line 5010 .*Symmetry operation \"xyz\" is neither");
+  EXPECT_FATAL(io.ParseTransformString("", rot, trans), 255, "line 5010 .*\"\" is neither");
+  EXPECT_FATAL(io.ParseTransformString("x,y", rot, trans), 255,
+               "line 5011 .*\"x,y\" has fewer than three components");
+  EXPECT_FATAL(io.ParseTransformString("-x+1/2,", rot, trans), 255, "line 5011");
+}
+
+// Fills io with atoms (fractional positions) and operations, as the reader does before expanding.
+void load(FileIO& io, const std::vector<std::string>& ops, const std::vector<double>& x_s) {
+  io.spacegroup_ops = ops;
+  io.natoms_cif = static_cast<int>(x_s.size() / 3);
+  io.cif_x_s = x_s;
+  io.cif_x.assign(x_s.size(), 0.0);
+  io.cif_atypes.clear();
+  io.cif_bond_radius.clear();
+  for (int a = 0; a < io.natoms_cif; a++) {
+    io.cif_atypes.push_back(6 + a);
+    io.cif_bond_radius.push_back(0.5 + a);
+  }
+}
+
+TEST(MakeSpacegroupP1, CopiesComeOperationByOperationAndAreWrapped) {
+  FileIO io;
+  load(io, {"x,y,z", "-x,-y,-z", "x+1/2,y,z"}, {0.1, 0.2, 0.3, 0.7, 0.8, 0.6});
+  testing::internal::CaptureStdout();
+  io.make_spacegroup_P1(3);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ASSERT_EQ(io.natoms_cif, 6);
+  const double want[6][3] = {{0.1, 0.2, 0.3}, {0.7, 0.8, 0.6}, {0.9, 0.8, 0.7},
+                             {0.3, 0.2, 0.4}, {0.6, 0.2, 0.3}, {0.2, 0.8, 0.6}};
+  for (int a = 0; a < 6; a++) {
+    SCOPED_TRACE(a);
+    for (int k = 0; k < 3; k++) EXPECT_NEAR(io.cif_x_s[3 * a + k], want[a][k], 1e-15);
+    EXPECT_EQ(io.cif_atypes[a], 6 + a % 2);
+    EXPECT_EQ(io.cif_bond_radius[a], 0.5 + a % 2);
+  }
+  EXPECT_EQ(io.cif_x.size(), 18u);
+}
+
+TEST(MakeSpacegroupP1, CopyPositionSumsRowsInTheirOrderThenTranslation) {
+  FileIO io;
+  // ((0.1 + 0.2) + 0.3) + 0 differs in its last bit from 0.1 + (0.2 + 0.3).
+  load(io, {"x+y+z,y,z"}, {0.1, 0.2, 0.3});
+  io.make_spacegroup_P1(3);
+  EXPECT_EQ(io.cif_x_s[0], (0.1 + 0.2) + 0.3);
+  EXPECT_NE(io.cif_x_s[0], 0.1 + (0.2 + 0.3));
+  // -0.9 wrapped by one step; 1.5 + 0.5 = 2.0 wrapped once stays 1.0.
+  load(io, {"-x,y+1/2,z"}, {0.9, 1.5, 0.5});
+  io.make_spacegroup_P1(3);
+  EXPECT_DOUBLE_EQ(io.cif_x_s[0], 0.1);
+  EXPECT_EQ(io.cif_x_s[1], 1.0);
+}
+
+TEST(MakeSpacegroupP1, SpecialPositionKeepsTheEarlierCopyAndWarns) {
+  FileIO io;
+  load(io, {"x,y,z", "-x,-y,-z"}, {0.0, 0.0, 0.0, 0.25, 0.5, 0.125});
+  testing::internal::CaptureStdout();
+  io.make_spacegroup_P1(3);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "WARNING: Overlapped atoms detected and to be removed\n"
+            "         Number of overlapped atoms is 1\n"
+            "         Number of remaining atoms is 3\n");
+  ASSERT_EQ(io.natoms_cif, 3);
+  EXPECT_EQ(io.cif_atypes, (std::vector<int>{6, 7, 7}));
+  EXPECT_EQ(io.cif_x_s[0], 0.0);
+  EXPECT_DOUBLE_EQ(io.cif_x_s[6], 0.75);
+  EXPECT_EQ(io.cif_x_s.size(), 9u);
+  EXPECT_EQ(io.cif_bond_radius.size(), 3u);
+  EXPECT_EQ(io.cif_x.size(), 9u);
+}
+
+TEST(MakeSpacegroupP1, OverlapTestWrapsAcrossTheFaceAndIgnoresElements) {
+  FileIO io;
+  // 0.9999999 and 0.0 are one site; the second atom (another element) lies within 1e-3.
+  load(io, {"x,y,z"}, {0.9999999, 0.5, 0.5, 0.0, 0.5, 0.5, 0.0005, 0.5, 0.5});
+  testing::internal::CaptureStdout();
+  io.make_spacegroup_P1(3);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(io.natoms_cif, 1);
+  EXPECT_EQ(io.cif_atypes[0], 6);
+  EXPECT_EQ(io.cif_x_s[0], 0.9999999);
+}
+
+TEST(MakeSpacegroupP1, ChainedOverlapRemovesTheMiddleCopyOnly) {
+  FileIO io;
+  // a-b and b-c are within 1e-3 (squared 0.81e-6), a-c is not (squared 3.24e-6).
+  load(io, {"x,y,z"}, {0.1, 0.1, 0.1, 0.1009, 0.1, 0.1, 0.1018, 0.1, 0.1});
+  testing::internal::CaptureStdout();
+  io.make_spacegroup_P1(3);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("overlapped atoms is 1\n"),
+            std::string::npos);
+  ASSERT_EQ(io.natoms_cif, 2);
+  EXPECT_EQ(io.cif_atypes, (std::vector<int>{6, 8}));
+}
+
+TEST(MakeSpacegroupP1, NoOperationsOrNoAtomsLeaveAnEmptyCell) {
+  FileIO io;
+  load(io, {}, {0.1, 0.2, 0.3});
+  io.make_spacegroup_P1(3);
+  EXPECT_EQ(io.natoms_cif, 0);
+  EXPECT_TRUE(io.cif_atypes.empty());
+  EXPECT_TRUE(io.cif_x_s.empty());
+  load(io, {"x,y,z", "-x,-y,-z"}, {});
+  io.make_spacegroup_P1(0);
+  EXPECT_EQ(io.natoms_cif, 0);
+  EXPECT_TRUE(io.cif_x.empty());
+}
+
+TEST(MakeSpacegroupP1, DebugDumpShowsEachParsedOperation) {
+  FileIO io;
+  io.bdebug = true;
+  load(io, {"-x+1/2,y,-z-1/4"}, {0.1, 0.2, 0.3});
+  testing::internal::CaptureStdout();
+  io.make_spacegroup_P1(3);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            ">> operations: -x+1/2,y,-z-1/4\n"
+            "matrix:\n"
+            "  -1   0   0\n"
+            "   0   1   0\n"
+            "   0   0  -1\n"
+            "vector: \n"
+            "  0.5  0  0.75\n"
+            "-------------------\n");
+}
+
+TEST(MakeSpacegroupP1DeathTest, ExpansionBeyondTheIntRangeIsFatalBeforeAllocating) {
+  FileIO io;
+  io.spacegroup_ops = {"x,y,z", "-x,-y,-z"};
+  io.natoms_cif = INT_MAX / 2 + 1;  // no arrays: the check must come first
+  EXPECT_FATAL(io.make_spacegroup_P1(3), 255,
+               "line 5012 .*2 operations x 1073741824 atoms exceeds 2147483647");
+}
+
+TEST(MakeSpacegroupP1DeathTest, BadOperationTextStopsTheExpansion) {
+  FileIO io;
+  load(io, {"x,y,z", "x y z"}, {0.1, 0.2, 0.3});
+  io.spacegroup_ops[1] = "xyz";
+  EXPECT_FATAL(io.make_spacegroup_P1(3), 255, "\"xyz\" is neither");
+}
+
+}  // namespace
