@@ -118,7 +118,9 @@ TEST(CorpusCifTest, EveryFileCompletesOrStopsWithADocumentedError) {
   std::sort(files.begin(), files.end());
   ASSERT_FALSE(files.empty());
   const std::map<std::string, int> manifest = manifest_cell_atoms();
-  if (std::filesystem::exists(kCorpusDir + "/MANIFEST.tsv")) EXPECT_FALSE(manifest.empty());
+  if (std::filesystem::exists(kCorpusDir + "/MANIFEST.tsv")) {
+    EXPECT_FALSE(manifest.empty());
+  }
   TempDir dir;
   int completed = 0;
   for (const std::string& path : files) {
@@ -151,7 +153,9 @@ TEST(CorpusCifTest, EveryFileCompletesOrStopsWithADocumentedError) {
       EXPECT_NEAR(completed_atoms(out.log), expected->second, expected->second / 20.0) << out.log;
     }
     const auto pinned = kPinnedPlaces.find(name);
-    if (pinned != kPinnedPlaces.end()) EXPECT_EQ(out.place, pinned->second) << out.log;
+    if (pinned != kPinnedPlaces.end()) {
+      EXPECT_EQ(out.place, pinned->second) << out.log;
+    }
   }
   std::printf("  %d of %zu files completed\n", completed, files.size());
 }
