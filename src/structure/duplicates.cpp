@@ -23,7 +23,8 @@ const char* const kClassesLead = "  Unit cell molecule indexes: ";
 const char* const kUniqueLead = "  Unit cell unique molecule indexes:";
 const char* const kClassFormat = " %d";
 // **** End of Check <RE|HL> Duplicate Molecules in Unit Cell **** and an empty line
-const char* const kCheckEndFormat = "**** End of Check %s Duplicate Molecules in Unit Cell ****\n\n";
+const char* const kCheckEndFormat =
+    "**** End of Check %s Duplicate Molecules in Unit Cell ****\n\n";
 
 const char* const kBadIndexFormat =
     "Duplicate check: molecule index %d is outside the %d molecules that have %s\n";

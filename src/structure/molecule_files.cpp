@@ -22,7 +22,9 @@ const int kPlaceNegativeCount = 5340;
 const int kPlaceTooFewFiles = 5341;
 
 // Dot product summed as (p0*q0 + p1*q1) + p2*q2.
-double dot(const double p[3], const double q[3]) { return (p[0] * q[0] + p[1] * q[1]) + p[2] * q[2]; }
+double dot(const double p[3], const double q[3]) {
+  return (p[0] * q[0] + p[1] * q[1]) + p[2] * q[2];
+}
 
 // Angle between two vectors in degrees, from their dot product and lengths. Rounding can carry
 // the cosine of (nearly) parallel vectors just past 1, which would give no angle at all.
@@ -35,7 +37,8 @@ double angle_degrees(const double p[3], const double q[3], double len_p, double 
 
 void FileIO::read_molecule_files(bool verbose) {
   if (nmols < 0)
-    fatal_error("fileio", kPlaceNegativeCount, kStatusFatal, strprintf(kNegativeCountFormat, nmols));
+    fatal_error("fileio", kPlaceNegativeCount, kStatusFatal,
+                strprintf(kNegativeCountFormat, nmols));
   if (mol_files.size() < static_cast<size_t>(nmols))
     fatal_error("fileio", kPlaceTooFewFiles, kStatusFatal,
                 strprintf(kTooFewFilesFormat, nmols, static_cast<int>(mol_files.size())));
@@ -46,7 +49,8 @@ void FileIO::read_molecule_files(bool verbose) {
   mol_x.assign(n, std::vector<double>());
   mol_x_s.assign(n, std::vector<double>());
   mol_scalar.assign(n, 0.0);
-  for (int i = 0; i < nmols; i++) read_data_mol(mol_files[static_cast<size_t>(i)].c_str(), i, verbose);
+  for (int i = 0; i < nmols; i++)
+    read_data_mol(mol_files[static_cast<size_t>(i)].c_str(), i, verbose);
 
   rebuild_cell_lattice();
 

@@ -1,6 +1,7 @@
 // MDL mol reader: header, counts line, then V2000 atom lines or the V3000 body.
+#include "read_mol.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,6 @@
 
 #include "fatal.h"
 #include "fileio.h"
-#include "read_mol.h"
 #include "text_format.h"
 #include "trim.h"
 
@@ -89,7 +89,8 @@ int mol_int_field(const std::string& text) {
 double mol_decimal_field(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 void mol_ensure_entry(FileIO& io, int i) {
-  if (i < 0) fatal_error("fileio", kPlaceNegativeIndex, kStatusFatal, strprintf(kNegativeIndexFormat, i));
+  if (i < 0)
+    fatal_error("fileio", kPlaceNegativeIndex, kStatusFatal, strprintf(kNegativeIndexFormat, i));
   const size_t need = static_cast<size_t>(i) + 1;
   if (io.mol_natoms.size() < need) io.mol_natoms.resize(need, kMolNoCounts);
   if (io.mol_atypes.size() < need) io.mol_atypes.resize(need);
@@ -127,7 +128,8 @@ void read_v2000_atoms(FileIO& io, std::istream& in, int i, int natoms, const cha
       fatal_error("fileio", kPlaceTooFewAtoms, kStatusMdlProblem,
                   strprintf(kTooFewAtomsFormat, natoms));
     io.mol_read_line++;
-    for (size_t d = 0; d < 3; d++) x[3 * k + d] = mol_decimal_field(column_text(line, kCoordCols[d]));
+    for (size_t d = 0; d < 3; d++)
+      x[3 * k + d] = mol_decimal_field(column_text(line, kCoordCols[d]));
     std::string symbol = column_text(line, kSymbolCols);
     atypes[k] = mol_element_index(io, trim(symbol));
   }
@@ -140,8 +142,8 @@ void check_v3000_molecule(FileIO& io, int i, const char* path) {
   if (natoms == kMolNoCounts)
     fatal_error("fileio", kPlaceNoCounts, kStatusFatal, strprintf(kNoCountsFormat, path, i));
   const std::vector<int>& atypes = io.mol_atypes[m];
-  const long filled = std::count_if(atypes.begin(), atypes.end(),
-                                    [](int t) { return t != kMolEmptySlot; });
+  const long filled =
+      std::count_if(atypes.begin(), atypes.end(), [](int t) { return t != kMolEmptySlot; });
   if (filled < natoms)
     fatal_error("fileio", kPlaceEmptySlots, kStatusFatal,
                 strprintf(kEmptySlotsFormat, i, path, natoms - static_cast<int>(filled), natoms));

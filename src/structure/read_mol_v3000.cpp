@@ -117,8 +117,9 @@ bool FileIO::ReadV3000Block(std::istream& in, int i, bool /*verbose*/) {
       } else {
         const int natoms = mol_int_field(token(t, 4));
         if (natoms < 0)
-          fatal_error("fileio", kPlaceNegativeCount, kStatusFatal,
-                      strprintf(kNegativeCountFormat, natoms, mol_read_line, mol_read_path.c_str()));
+          fatal_error(
+              "fileio", kPlaceNegativeCount, kStatusFatal,
+              strprintf(kNegativeCountFormat, natoms, mol_read_line, mol_read_path.c_str()));
         // The arrays grow with the atom lines, so a count larger than the file never allocates.
         const size_t m = static_cast<size_t>(i);
         mol_natoms[m] = natoms;

@@ -22,7 +22,8 @@ const char* const kReadingFileFormat = "Reading file \"%s\"... \n";
 const char* const kOpenFailedFormat = "Failed to open input file \"%s\"\n";
 const char* const kBadCountFormat = "Invalid atom count %ld in line 1 of XYZ file \"%s\"\n";
 const char* const kTooFewLinesFormat =
-    "XYZ file \"%s\" ends at line %ld: its count line gives %d atoms, the file holds %d atom lines\n";
+    "XYZ file \"%s\" ends at line %ld: its count line gives %d atoms, the file holds %d atom "
+    "lines\n";
 const char* const kShortLineFormat =
     "Line %ld of XYZ file \"%s\" does not hold an element symbol and three coordinates\n";
 const char* const kUnknownElementFormat =

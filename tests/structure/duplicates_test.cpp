@@ -169,10 +169,17 @@ TEST(CiCharTraits, CompareStopsAtEitherEndAndAfterNCharacters) {
     int result;
   };
   const Case cases[] = {
-      {"abc", "ABD", 3, -1}, {"ABC", "abc", 3, 0}, {"ab", "abc", 5, -1}, {"abc", "ab", 5, 1},
-      {"abX", "abY", 2, 0},  {"abY", "ABx", 3, 1}, {"x", "y", 0, 0},     {"", "", 4, 0},
+      {"abc", "ABD", 3, -1},
+      {"ABC", "abc", 3, 0},
+      {"ab", "abc", 5, -1},
+      {"abc", "ab", 5, 1},
+      {"abX", "abY", 2, 0},
+      {"abY", "ABx", 3, 1},
+      {"x", "y", 0, 0},
+      {"", "", 4, 0},
       // Lowered bytes compare as unsigned: 0xE9 is above every ASCII letter.
-      {"\xE9", "z", 1, 1},   {"[", "a", 1, -1},  // '[' lies between upper and lower case
+      {"\xE9", "z", 1, 1},
+      {"[", "a", 1, -1},  // '[' lies between upper and lower case
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.s1) + " vs " + c.s2);

@@ -16,7 +16,7 @@ const std::string kData = CV_TEST_DATA;
 // V2000 file of the given atom lines (symbol, x, y, z).
 std::string v2000_file(const std::vector<std::string>& atoms) {
   std::string text = "name\nprogram\n\n" + strprintf("%3d  0  0  0  0  0  0  0  0  0999 V2000\n",
-                                                       static_cast<int>(atoms.size()));
+                                                     static_cast<int>(atoms.size()));
   for (const std::string& a : atoms) text += a;
   return text + "M  END\n";
 }
@@ -131,8 +131,9 @@ TEST(MoleculeFileMode, BondListAndCellVectorFiles) {
   set_orthorhombic_cell(f);
   testing::internal::CaptureStdout();
   f.read_crystal_strcuture_files(true, true);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Reading molecular file \"" + water + "\"... \nReading molecular file \"" + ion + "\"... \n");
+  EXPECT_EQ(
+      testing::internal::GetCapturedStdout(),
+      "Reading molecular file \"" + water + "\"... \nReading molecular file \"" + ion + "\"... \n");
   EXPECT_EQ(read_file(f.output_dir + "/mol1_bonds.dat"), "2\n  1   2  0  0\n  1   3  0  0\n");
   EXPECT_EQ(read_file(f.output_dir + "/mol2_bonds.dat"), "0\n");
   EXPECT_EQ(read_file(f.output_dir + "/cellvec.dat"),

@@ -30,7 +30,9 @@ void read_mol_text(FileIO& f, const TempDir& dir, const std::string& text, int i
 }
 
 // A V3000 file: header, counts line, then the body lines given.
-std::string v3000_file(const std::string& body) { return kHeader + std::string(kV3000Counts) + body; }
+std::string v3000_file(const std::string& body) {
+  return kHeader + std::string(kV3000Counts) + body;
+}
 
 // Body of a CTAB with its COUNTS line and an ATOM block holding the given atom lines.
 std::string ctab(int count, const std::string& atom_lines, const std::string& after_atoms = "") {
@@ -90,7 +92,8 @@ TEST(ReadMolV2000, CountsLineOfSixCharactersAndMoleculeIndex) {
   TempDir dir;
   FileIO f;
   const char* xyz = "    0.0000    0.0000    0.0000";
-  read_mol_text(f, dir, kHeader + std::string("  2  0\n") + v2000_atom(xyz, "H ") + v2000_atom(xyz, "He"), 2);
+  read_mol_text(
+      f, dir, kHeader + std::string("  2  0\n") + v2000_atom(xyz, "H ") + v2000_atom(xyz, "He"), 2);
   ASSERT_EQ(f.mol_natoms.size(), 3u);
   EXPECT_EQ(f.mol_natoms[2], 2);
   EXPECT_EQ(f.mol_atypes[2], (std::vector<int>{1, 2}));
@@ -116,7 +119,9 @@ TEST(ReadMolV2000, ChiralFlagWarnsAndReadingGoesOn) {
     TempDir dir;
     FileIO f;
     testing::internal::CaptureStdout();
-    read_mol_text(f, dir, kHeader + std::string(c.counts) + v2000_atom("    0.0000    0.0000    0.5000", "C  "));
+    read_mol_text(
+        f, dir,
+        kHeader + std::string(c.counts) + v2000_atom("    0.0000    0.0000    0.5000", "C  "));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.warning);
     EXPECT_EQ(f.mol_atypes[0], (std::vector<int>{6}));
   }
@@ -124,7 +129,8 @@ TEST(ReadMolV2000, ChiralFlagWarnsAndReadingGoesOn) {
 
 TEST(ReadMolV2000, FileOfTheMolWriterReadsBack) {
   const std::vector<int> atypes = {6, 17, 1, 26};
-  std::vector<double> x = {0.12344, -1.5, 2.25, 10.25, 0, -7.125, 123.4567, 1e-5, -7.75, 1, 2.5, -3.25};
+  std::vector<double> x = {0.12344,  -1.5, 2.25,  10.25, 0,   -7.125,
+                           123.4567, 1e-5, -7.75, 1,     2.5, -3.25};
   TempDir dir;
   const std::string path = dir.file("written.mol");
   FileIO writer;
@@ -133,8 +139,8 @@ TEST(ReadMolV2000, FileOfTheMolWriterReadsBack) {
   f.read_data_mol(path.c_str(), 0, false);
   EXPECT_EQ(f.mol_natoms[0], 4);
   EXPECT_EQ(f.mol_atypes[0], atypes);
-  EXPECT_EQ(f.mol_x[0], (std::vector<double>{0.1234, -1.5, 2.25, 10.25, 0, -7.125, 123.4567, 0, -7.75, 1,
-                                             2.5, -3.25}));
+  EXPECT_EQ(f.mol_x[0], (std::vector<double>{0.1234, -1.5, 2.25, 10.25, 0, -7.125, 123.4567, 0,
+                                             -7.75, 1, 2.5, -3.25}));
 }
 
 TEST(ReadMolV3000, AtomsInLineOrderBondsDroppedNothingAfterEnd) {
@@ -174,8 +180,9 @@ TEST(ReadMolV3000, PropertyWithoutEqualsEndsTheReading) {
     // A third atom would exceed the count of two and stop the run, were it read.
     TempDir dir;
     FileIO f;
-    read_mol_text(f, dir, v3000_file(ctab(2, std::string("M  V30 1 C 1.5 0 0 0 CHG=-1\n") + c.second_atom +
-                                                 "M  V30 3 O 0 0 0 0\n")));
+    read_mol_text(f, dir,
+                  v3000_file(ctab(2, std::string("M  V30 1 C 1.5 0 0 0 CHG=-1\n") + c.second_atom +
+                                         "M  V30 3 O 0 0 0 0\n")));
     EXPECT_EQ(f.mol_natoms[0], 2);
     EXPECT_EQ(f.mol_atypes[0], (std::vector<int>{6, 7}));
     EXPECT_EQ(f.mol_x[0][0], 1.5);
@@ -188,14 +195,16 @@ TEST(ReadMolV3000, ReadingStopsAtALineThatIsNoV3000Line) {
     const char* name;
     const char* line;
   };
-  const Case cases[] = {{"empty line", "\n"}, {"other record", "M  CHG  1   1  -1\n"}, {"no M", "V30 3 O 0 0 0 0\n"}};
+  const Case cases[] = {
+      {"empty line", "\n"}, {"other record", "M  CHG  1   1  -1\n"}, {"no M", "V30 3 O 0 0 0 0\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     FileIO f;
     // Were the third atom line read, the count of two would be exceeded.
-    read_mol_text(f, dir, v3000_file(ctab(2, std::string("M  V30 1 C 0 0 0 0\nM  V30 2 C 0 0 1 0\n") + c.line +
-                                                 "M  V30 3 O 0 0 0 0\n")));
+    read_mol_text(f, dir,
+                  v3000_file(ctab(2, std::string("M  V30 1 C 0 0 0 0\nM  V30 2 C 0 0 1 0\n") +
+                                         c.line + "M  V30 3 O 0 0 0 0\n")));
     EXPECT_EQ(f.mol_atypes[0], (std::vector<int>{6, 6}));
   }
 }
@@ -203,8 +212,9 @@ TEST(ReadMolV3000, ReadingStopsAtALineThatIsNoV3000Line) {
 TEST(ReadMolV3000, SecondAtomBlockWritesOverTheFirst) {
   TempDir dir;
   FileIO f;
-  read_mol_text(f, dir, v3000_file(ctab(2, "M  V30 1 C 0 0 0 0\nM  V30 2 C 0 0 1 0\n",
-                                        "M  V30 BEGIN ATOM\nM  V30 7 N 5 5 5 0\nM  V30 END ATOM\n")));
+  read_mol_text(f, dir,
+                v3000_file(ctab(2, "M  V30 1 C 0 0 0 0\nM  V30 2 C 0 0 1 0\n",
+                                "M  V30 BEGIN ATOM\nM  V30 7 N 5 5 5 0\nM  V30 END ATOM\n")));
   EXPECT_EQ(f.mol_atypes[0], (std::vector<int>{7, 6}));
   EXPECT_EQ(f.mol_x[0], (std::vector<double>{5, 5, 5, 0, 0, 1}));
   EXPECT_EQ(f.v3000_atom_map.at(7), 1);
@@ -231,14 +241,22 @@ TEST(ReadV3000Line, JoinsContinuedLines) {
     Tokens next_line;
   };
   const Case cases[] = {
-      {"two lines", "M  V30 1 C 0 0 0 0 -\nM  V30 CHG=1\nM  END\n",
-       {"M", "V30", "1", "C", "0", "0", "0", "0", "CHG=1"}, {"M", "END"}},
-      {"mark on the token", "M  V30 1 C 0 0 0 0-\nM  V30 CHG=1\nM  END\n",
-       {"M", "V30", "1", "C", "0", "0", "0", "0", "CHG=1"}, {"M", "END"}},
-      {"three lines", "M  V30 2 Cl 1.25 -\nM  V30 2.5 -\nM  V30 3.75 0\nM  END\n",
-       {"M", "V30", "2", "Cl", "1.25", "2.5", "3.75", "0"}, {"M", "END"}},
-      {"mark before CR", "M  V30 1 C 0 0 0 0 -\r\nM  V30 CHG=1\r\n",
-       {"M", "V30", "1", "C", "0", "0", "0", "0", "-"}, {"M", "V30", "CHG=1"}},
+      {"two lines",
+       "M  V30 1 C 0 0 0 0 -\nM  V30 CHG=1\nM  END\n",
+       {"M", "V30", "1", "C", "0", "0", "0", "0", "CHG=1"},
+       {"M", "END"}},
+      {"mark on the token",
+       "M  V30 1 C 0 0 0 0-\nM  V30 CHG=1\nM  END\n",
+       {"M", "V30", "1", "C", "0", "0", "0", "0", "CHG=1"},
+       {"M", "END"}},
+      {"three lines",
+       "M  V30 2 Cl 1.25 -\nM  V30 2.5 -\nM  V30 3.75 0\nM  END\n",
+       {"M", "V30", "2", "Cl", "1.25", "2.5", "3.75", "0"},
+       {"M", "END"}},
+      {"mark before CR",
+       "M  V30 1 C 0 0 0 0 -\r\nM  V30 CHG=1\r\n",
+       {"M", "V30", "1", "C", "0", "0", "0", "0", "-"},
+       {"M", "V30", "CHG=1"}},
       {"tabs and CR", "M\tV30\t1 N\r\nM  END\n", {"M", "V30", "1", "N"}, {"M", "END"}},
   };
   for (const Case& c : cases) {
@@ -315,9 +333,11 @@ TEST(ReadV3000Blocks, WarningsOnlyInDebugMode) {
   std::istringstream loud("M  V30 END RGROUP\nM  V30 END SGROUP\n");
   f.ReadRGroupBlock(loud);
   f.ReadUnimplementedBlock(loud, "SGROUP");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "WARNING: RGROUP and RLOGIC blocks are not currently implemented and their contents are ignored.\n"
-            "WARNING: SGROUP blocks are not currently implemented and their contents are ignored.\n");
+  EXPECT_EQ(
+      testing::internal::GetCapturedStdout(),
+      "WARNING: RGROUP and RLOGIC blocks are not currently implemented and their contents are "
+      "ignored.\n"
+      "WARNING: SGROUP blocks are not currently implemented and their contents are ignored.\n");
 }
 
 TEST(ReadV3000Blocks, BondBlockNeedsPropertiesWithEquals) {
@@ -340,17 +360,24 @@ TEST(ReadMolDeathTest, CountsLineProblemsStopWithStatusOne) {
     const char* regex;
   };
   const Case cases[] = {
-      {"empty file", "", "fileio : line 2922 : \nWARNING: Problems reading a MDL file\n         Cannot read atom and bond count\n         Expected standard 6 character atom and bond count\n"},
+      {"empty file", "",
+       "fileio : line 2922 : \nWARNING: Problems reading a MDL file\n         Cannot read atom and "
+       "bond count\n         Expected standard 6 character atom and bond count\n"},
       {"five characters", std::string(kHeader) + "  1  \n", "line 2922 : "},
       {"atom list", std::string(kHeader) + "  1  0  1  0  0  0  0  0  0  0999 V2000\n",
-       "fileio : line 2950 : \nWARNING: Problems reading the Count line of an MDL file\n         There may be erroneous addition spaces or\n         the file may contains Atom Lists, which are ignored\n"},
-      {"atom list in V3000", std::string(kHeader) + "  0  0  1     0  0            999 V3000\n", "line 2950 : "},
+       "fileio : line 2950 : \nWARNING: Problems reading the Count line of an MDL file\n         "
+       "There may be erroneous addition spaces or\n         the file may contains Atom Lists, "
+       "which are ignored\n"},
+      {"atom list in V3000", std::string(kHeader) + "  0  0  1     0  0            999 V3000\n",
+       "line 2950 : "},
       {"chiral warning first", std::string(kHeader) + "  1  0  1  0  3  0  0  0  0  0999 V2000\n",
        "The value of 3 will be ignored.\n.*line 2950 : "},
-      {"too few atoms", std::string(kHeader) + "  3  0  0  0  0  0  0  0  0  0999 V2000\n" +
-                            v2000_atom("    0.0000    0.0000    0.0000", "C  ") +
-                            v2000_atom("    0.0000    0.0000    0.0000", "C  "),
-       "fileio : line 2979 : \nWARNING: Problems reading a MDL file\n         Not enough atoms to match atom count \\(3\\) in counts line\n"},
+      {"too few atoms",
+       std::string(kHeader) + "  3  0  0  0  0  0  0  0  0  0999 V2000\n" +
+           v2000_atom("    0.0000    0.0000    0.0000", "C  ") +
+           v2000_atom("    0.0000    0.0000    0.0000", "C  "),
+       "fileio : line 2979 : \nWARNING: Problems reading a MDL file\n         Not enough atoms to "
+       "match atom count \\(3\\) in counts line\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -368,29 +395,36 @@ TEST(ReadMolDeathTest, BrokenMoleculesStopWithStatus255) {
     const char* regex;
   };
   const Case cases[] = {
-      {"V2000 negative count", std::string(kHeader) + " -1  0\n", "line 5311 .*Negative atom count -1"},
+      {"V2000 negative count", std::string(kHeader) + " -1  0\n",
+       "line 5311 .*Negative atom count -1"},
       {"V2000 blank symbol", std::string(kHeader) + "  1  0\n" + v2000_atom(xyz, "   "),
        "line 5312 .*Unknown element symbol \"\" at line 5 of file"},
-      {"V2000 R group", std::string(kHeader) + "  2  0\n" + v2000_atom(xyz, "C  ") + v2000_atom(xyz, "R# "),
+      {"V2000 R group",
+       std::string(kHeader) + "  2  0\n" + v2000_atom(xyz, "C  ") + v2000_atom(xyz, "R# "),
        "line 5312 .*Unknown element symbol \"R#\" at line 6 of file"},
-      {"V2000 line without symbol", std::string(kHeader) + "  1  0\n" + xyz + "\n", "line 5312 .*\"\" at line 5"},
+      {"V2000 line without symbol", std::string(kHeader) + "  1  0\n" + xyz + "\n",
+       "line 5312 .*\"\" at line 5"},
       {"V3000 unknown type", v3000_file(ctab(1, "M  V30 1 Qq 0 0 0 0\n")),
        "line 5312 .*Unknown element symbol \"Qq\" at line 8 of file"},
       {"V3000 no COUNTS", v3000_file("M  V30 BEGIN CTAB\nM  V30 BEGIN ATOM\nM  END\n"),
        "line 5313 .*has no COUNTS line: molecule 0 has no atoms"},
       {"V3000 empty body", v3000_file(""), "line 5313 "},
-      {"V3000 ATOM before COUNTS", v3000_file("M  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 END ATOM\nM  END\n"),
+      {"V3000 ATOM before COUNTS",
+       v3000_file("M  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 END ATOM\nM  END\n"),
        "line 5321 .*ATOM block before the COUNTS line at line 5"},
       {"V3000 negative COUNTS", v3000_file("M  V30 BEGIN CTAB\nM  V30 COUNTS -2 0\nM  END\n"),
        "line 5320 .*Negative atom count -2 in the V3000 COUNTS line at line 6"},
-      {"V3000 more atoms than COUNTS", v3000_file(ctab(1, "M  V30 1 C 0 0 0 0\nM  V30 2 C 0 0 0 0\n")),
+      {"V3000 more atoms than COUNTS",
+       v3000_file(ctab(1, "M  V30 1 C 0 0 0 0\nM  V30 2 C 0 0 0 0\n")),
        "line 5322 .*More atom lines than the COUNTS count \\(1\\) at line 9"},
       {"V3000 fewer atoms", v3000_file(ctab(3, "M  V30 1 C 0 0 0 0\nM  V30 2 C 0 0 0 0\n")),
        "line 5314 .*Molecule 0 of .*: 1 of its 3 atom slots are left without an atom"},
       {"V3000 huge COUNTS", v3000_file(ctab(2000000000, "M  V30 1 C 0 0 0 0\n")),
        "line 5314 .*1999999999 of its 2000000000 atom slots"},
-      {"V3000 R group", v3000_file(ctab(3, "M  V30 1 C 0 0 0 0\nM  V30 2 R# 0 0 0 0\nM  V30 3 O 0 0 0 0\n")),
-       "WARNING: A molecule contains an R group which is not implemented!\n.*line 5314 .*1 of its 3 atom slots"},
+      {"V3000 R group",
+       v3000_file(ctab(3, "M  V30 1 C 0 0 0 0\nM  V30 2 R# 0 0 0 0\nM  V30 3 O 0 0 0 0\n")),
+       "WARNING: A molecule contains an R group which is not implemented!\n.*line 5314 .*1 of its "
+       "3 atom slots"},
       {"V3000 stopped early", v3000_file(ctab(2, "M  V30 1 C 0 0 0 0 CHG\nM  V30 2 C 0 0 0 0\n")),
        "line 5314 .*1 of its 2 atom slots"},
   };
@@ -407,7 +441,8 @@ TEST(ReadMolDeathTest, UnreadableFileOrFolderAndNegativeIndex) {
   EXPECT_FATAL(f.read_data_mol("/nonexistent/none.mol", 0, false), 255,
                "fileio : line 2901 : \n.*Failed to open input file \"/nonexistent/none.mol\"");
   TempDir dir;
-  EXPECT_FATAL(f.read_data_mol(dir.path().c_str(), 0, false), 255, "fileio : line 2901 : \n.*Failed to open input file");
+  EXPECT_FATAL(f.read_data_mol(dir.path().c_str(), 0, false), 255,
+               "fileio : line 2901 : \n.*Failed to open input file");
   EXPECT_FATAL(f.read_data_mol((kData + "/mol_v2000_three_atoms.mol").c_str(), -1, false), 255,
                "line 5310 .*Molecule index -1 is negative");
 }

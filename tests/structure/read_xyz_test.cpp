@@ -79,7 +79,7 @@ TEST(ReadXyz, CrLfFileReadsLikeItsLfTwin) {
 
 TEST(ReadXyz, FileOfTheXyzWriterReadsBack) {
   const std::vector<int> atypes = {6, 17, 1, 26};
-  std::vector<double> x = {0.123456789012345, -1.5,  2.0 / 3.0, 10.25, 0.0, -0.0000000000499,
+  std::vector<double> x = {0.123456789012345, -1.5,  2.0 / 3.0, 10.25,     0.0, -0.0000000000499,
                            123.45678901234,   1e-11, -7.75,     1.0 / 7.0, 2.5, -3.25};
   TempDir dir;
   const std::string path = dir.file("written.xyz");
@@ -146,7 +146,8 @@ TEST(ReadXyzDeathTest, UnreadableFileOrFolderStopsAtPlace736) {
   EXPECT_FATAL(f.read_data_xyz("/nonexistent/none.xyz"), 255,
                "fileio : line 736 : \n.*Failed to open input file \"/nonexistent/none.xyz\"");
   TempDir dir;
-  EXPECT_FATAL(f.read_data_xyz(dir.path().c_str()), 255, "fileio : line 736 : \n.*Failed to open input file");
+  EXPECT_FATAL(f.read_data_xyz(dir.path().c_str()), 255,
+               "fileio : line 736 : \n.*Failed to open input file");
 }
 
 }  // namespace
