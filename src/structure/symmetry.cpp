@@ -15,6 +15,10 @@ namespace {
 // Two copies coincide when their wrapped fractional displacement has a squared length below this.
 constexpr double kOverlapSquaredTolerance = 1e-6;
 
+// Most copies (operations x atoms) an expansion may make: the arrays of the cell and its molecules
+// take about 200 bytes per copy, so 50 million stay well inside a 24 GB machine.
+constexpr int kMaxExpandedCopies = 50000000;
+
 // Debug dump of one parsed operation: text, rotation rows (%4g each), translation, a rule.
 const char* const kDebugOpFormat = ">> operations: %s\n";
 const char* const kDebugMatrixLine = "matrix:\n";
@@ -209,11 +213,11 @@ int FileIO::mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
 void FileIO::make_spacegroup_P1(int /*nfract_tags*/) {
   const int n = natoms_cif > 0 ? natoms_cif : 0;
   const size_t nops = spacegroup_ops.size();
-  if (n > 0 && nops > static_cast<size_t>(INT_MAX / n)) {
+  if (n > 0 && nops > static_cast<size_t>(kMaxExpandedCopies / n)) {
     fatal_error("fileio", 5012, kStatusFatal,
                 strprintf("Symmetry expansion too large: %zu operations x %d atoms exceeds %d "
                           "atoms\n",
-                          nops, n, INT_MAX));
+                          nops, n, kMaxExpandedCopies));
   }
   const size_t un = static_cast<size_t>(n);
   if (cif_atypes.size() < un || cif_bond_radius.size() < un || cif_x_s.size() < 3 * un) {

@@ -212,12 +212,12 @@ TEST(MakeSpacegroupP1, DebugDumpShowsEachParsedOperation) {
             "-------------------\n");
 }
 
-TEST(MakeSpacegroupP1DeathTest, ExpansionBeyondTheIntRangeIsFatalBeforeAllocating) {
+TEST(MakeSpacegroupP1DeathTest, ExpansionBeyondTheCopyLimitIsFatalBeforeAllocating) {
   FileIO io;
   io.spacegroup_ops = {"x,y,z", "-x,-y,-z"};
-  io.natoms_cif = INT_MAX / 2 + 1;  // no arrays: the check must come first
+  io.natoms_cif = 25000001;  // no arrays: the check must come first
   EXPECT_FATAL(io.make_spacegroup_P1(3), 255,
-               "line 5012 .*2 operations x 1073741824 atoms exceeds 2147483647");
+               "line 5012 .*2 operations x 25000001 atoms exceeds 50000000");
 }
 
 TEST(MakeSpacegroupP1DeathTest, BadOperationTextStopsTheExpansion) {
