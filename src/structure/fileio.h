@@ -109,6 +109,7 @@ class FileIO {
   // True when two fractional positions coincide (displacement wrapped one step, squared < 1e-6).
   static bool copies_overlap(const double* pi, const double* pj);
   // Marks (1) every copy that overlaps an earlier unmarked copy; returns the number marked.
+  // Only the copies a periodic cell list gives as near are tested.
   static int mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
                                      std::vector<char>& removed);
 
@@ -120,13 +121,16 @@ class FileIO {
   // member in join order); with no members the lowest unassigned atom. -1, -1, 9999.99 if none.
   void find_bond_atom(int natoms, const int* unassigned, int nmembers, const int* members,
                       int* found, int* partner, double* dist) const;
-  // Splits the unit cell into bonded molecules, appended to ucell_mol_natoms / ucell_mol_atoms.
+  // Splits the unit cell into bonded molecules, appended to ucell_mol_natoms / ucell_mol_atoms,
+  // in the join order of repeated find_bond_atom steps (found through a periodic cell list).
   void separate_cif_molecules(bool verbose);
 
   // --- Whole molecules (whole_molecule.cpp) ---
-  // Bonding test of the joining: raw displacement first, then the wrapped image (atom i then
-  // moves next to m). Returns true when bonded; length into *dist.
-  bool molecule_atoms_bonded(double* x_s, const double* radii, int i, int m, double* dist) const;
+  // Bonding test of the joining: raw displacement first, then the wrapped image. Returns true
+  // when bonded, with the length in *dist and the place atom i takes in xi_new (its own place,
+  // or the image next to m); x_s is not changed.
+  bool molecule_atoms_bonded(const double* x_s, const double* radii, int i, int m, double* dist,
+                             double* xi_new) const;
   // One joining step: lowest-numbered unplaced atom bonded to any member, moved next to its
   // partner when bonded through the wrapped image; -1, -1, 9999.99 if none.
   void find_bond_atom_one(int natoms, double* x_s, const double* radii, const int* unplaced,
@@ -136,6 +140,13 @@ class FileIO {
   // each axis whose mass-weighted centre lies outside the cell. Fatal 2670 (status 1) when not
   // every atom can be joined.
   void make_whole_molecule(int imol, int natoms, const int* atypes, double* x_s, bool verbose) const;
+  // The joining of make_whole_molecule, in the order of repeated find_bond_atom_one steps (found
+  // through a periodic cell list): moves atoms next to their partners; returns the atoms placed.
+  int join_molecule_atoms(int natoms, const double* radii, double* x_s) const;
+  // The centre step of make_whole_molecule: one-cell shift per axis whose mass-weighted centre
+  // lies outside the cell, with the verbose centre lines.
+  void shift_molecule_centre(int imol, int natoms, const int* atypes, double* x_s,
+                             bool verbose) const;
 
   // --- Per-molecule arrays, bond lists and cell vectors (crystal_structure.cpp) ---
   // Builds the per-molecule arrays (input_mode 2: from the CIF just read, each molecule made

@@ -1,8 +1,11 @@
 // Separation of the unit-cell atoms into bonded molecules across the periodic cell faces.
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <queue>
 #include <vector>
 
+#include "cell_list.h"
 #include "fileio.h"
 
 namespace {
@@ -62,27 +65,44 @@ void FileIO::find_bond_atom(int natoms, const int* unassigned, int nmembers, con
   }
 }
 
+// The lowest-numbered unassigned atom bonded to any member joins next. A pair's test result never
+// changes, so each new member tests its candidates once, and those that pass wait in a
+// min-ordered frontier: its smallest entry is exactly the atom that a full rescan would find.
 void FileIO::separate_cif_molecules(bool verbose) {
   const int natoms = natoms_cif > 0 ? natoms_cif : 0;
-  std::vector<int> unassigned(static_cast<size_t>(natoms), 1);
+  const RadiusSplit radii = split_wide_radii(cif_bond_radius.data(), natoms);
+  double bounds[3];
+  fractional_bounds(latt3x3, bond_factor * (radii.largest + radii.largest), bounds);
+  const PeriodicCellList cells(cif_x_s.data(), natoms, bounds, radii.wide);
+
+  enum : char { kUnassigned, kQueued, kAssigned };
+  std::vector<char> state(static_cast<size_t>(natoms), kUnassigned);
+  std::priority_queue<int, std::vector<int>, std::greater<int>> frontier;
   std::vector<int> members;
   members.reserve(static_cast<size_t>(natoms));
+  const auto join = [&](int m) {
+    members.push_back(m);
+    state[m] = kAssigned;
+    cells.for_each_candidate(&cif_x_s[3 * static_cast<size_t>(m)], radii.wide[m] != 0,
+                             [&](int i) {
+                               double length = 0.0;
+                               if (state[i] == kUnassigned && i != m &&
+                                   cif_atoms_bonded(i, m, &length)) {
+                                 state[i] = kQueued;
+                                 frontier.push(i);
+                               }
+                             });
+  };
+  int seed = 0;
   int placed = 0;
   while (placed < natoms) {
-    int found = -1;
-    int partner = -1;
-    double dist = 0.0;
+    while (state[seed] != kUnassigned) seed++;  // the frontier is empty: none is queued
     members.clear();
-    find_bond_atom(natoms, unassigned.data(), 0, members.data(), &found, &partner, &dist);
-    if (found < 0) break;  // cannot happen while atoms remain; guards the loop
-    members.push_back(found);
-    unassigned[static_cast<size_t>(found)] = 0;
-    for (;;) {
-      find_bond_atom(natoms, unassigned.data(), static_cast<int>(members.size()), members.data(),
-                     &found, &partner, &dist);
-      if (found < 0) break;
-      members.push_back(found);
-      unassigned[static_cast<size_t>(found)] = 0;
+    join(seed);
+    while (!frontier.empty()) {
+      const int next = frontier.top();
+      frontier.pop();
+      join(next);
     }
     ucell_mol_natoms.push_back(static_cast<int>(members.size()));
     ucell_mol_atoms.insert(ucell_mol_atoms.end(), members.begin(), members.end());

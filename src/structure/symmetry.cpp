@@ -1,10 +1,12 @@
 // Symmetry-operation texts and the expansion of the asymmetric unit to the unit cell in P1.
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "cell_list.h"
 #include "fatal.h"
 #include "fileio.h"
 #include "name_edits.h"
@@ -14,6 +16,8 @@ namespace {
 
 // Two copies coincide when their wrapped fractional displacement has a squared length below this.
 constexpr double kOverlapSquaredTolerance = 1e-6;
+// Widening of the per-axis bound of overlapping copies (fractional), against rounding.
+constexpr double kOverlapBoundSlack = 1e-7;
 
 // Most copies (operations x atoms) an expansion may make: the arrays of the cell and its molecules
 // take about 200 bytes per copy, so 50 million stay well inside a 24 GB machine.
@@ -193,17 +197,22 @@ bool FileIO::copies_overlap(const double* pi, const double* pj) {
 
 int FileIO::mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
                                     std::vector<char>& removed) {
-  removed.assign(static_cast<size_t>(ncopies), 0);
+  removed.assign(static_cast<size_t>(ncopies > 0 ? ncopies : 0), 0);
+  if (ncopies <= 0) return 0;
+  // Overlapping copies lie within the tolerance's square root on every axis.
+  const double bound = std::sqrt(kOverlapSquaredTolerance) + kOverlapBoundSlack;
+  const double bounds[3] = {bound, bound, bound};
+  const PeriodicCellList cells(x_s.data(), ncopies, bounds, std::vector<char>());
   int nremoved = 0;
   for (int i = 0; i + 1 < ncopies; i++) {
     if (removed[i]) continue;  // a removed copy is never a reference
-    for (int j = i + 1; j < ncopies; j++) {
-      if (!removed[j] && copies_overlap(&x_s[3 * static_cast<size_t>(i)],
-                                        &x_s[3 * static_cast<size_t>(j)])) {
+    const double* pi = &x_s[3 * static_cast<size_t>(i)];
+    cells.for_each_candidate(pi, false, [&](int j) {
+      if (j > i && !removed[j] && copies_overlap(pi, &x_s[3 * static_cast<size_t>(j)])) {
         removed[j] = 1;
         nremoved++;
       }
-    }
+    });
   }
   return nremoved;
 }

@@ -1,9 +1,12 @@
 // Making one molecule whole across the cell faces and bringing its centre towards the cell.
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <queue>
 #include <limits>
 #include <vector>
 
+#include "cell_list.h"
 #include "fatal.h"
 #include "fileio.h"
 #include "text_format.h"
@@ -29,21 +32,22 @@ double cartesian_length(const double latt[3][3], const double* d) {
 
 }  // namespace
 
-bool FileIO::molecule_atoms_bonded(double* x_s, const double* radii, int i, int m,
-                                   double* dist) const {
+bool FileIO::molecule_atoms_bonded(const double* x_s, const double* radii, int i, int m,
+                                   double* dist, double* xi_new) const {
   const double threshold = bond_factor * (radii[m] + radii[i]);
-  double* xi = &x_s[3 * static_cast<size_t>(i)];
+  const double* xi = &x_s[3 * static_cast<size_t>(i)];
   const double* xm = &x_s[3 * static_cast<size_t>(m)];
   double d[3] = {xm[0] - xi[0], xm[1] - xi[1], xm[2] - xi[2]};
   const double raw = cartesian_length(latt3x3, d);
   if (raw < threshold) {
+    for (int k = 0; k < 3; k++) xi_new[k] = xi[k];
     *dist = raw;
     return true;
   }
   for (int k = 0; k < 3; k++) d[k] = wrap_displacement_full(d[k]);
   const double wrapped = cartesian_length(latt3x3, d);
   if (wrapped < threshold) {
-    for (int k = 0; k < 3; k++) xi[k] = xm[k] - d[k];  // the image of i next to m
+    for (int k = 0; k < 3; k++) xi_new[k] = xm[k] - d[k];  // the image of i next to m
     *dist = wrapped;
     return true;
   }
@@ -74,7 +78,9 @@ void FileIO::find_bond_atom_one(int natoms, double* x_s, const double* radii, co
       const int m = members[k];
       if (m == i) continue;
       double length = 0.0;
-      if (molecule_atoms_bonded(x_s, radii, i, m, &length)) {
+      double xi_new[3];
+      if (molecule_atoms_bonded(x_s, radii, i, m, &length, xi_new)) {
+        for (int c = 0; c < 3; c++) x_s[3 * static_cast<size_t>(i) + c] = xi_new[c];
         *found = i;
         *partner = m;
         *dist = length;
@@ -103,36 +109,51 @@ void mass_centre(const FileIO& io, int natoms, const int* atypes, const double* 
 
 }  // namespace
 
-void FileIO::make_whole_molecule(int imol, int natoms, const int* atypes, double* x_s,
-                                 bool verbose) const {
-  if (natoms <= 0) return;  // callers never pass an empty molecule
+// Members never move after joining, so a pair's test result is fixed once the member has joined:
+// each new member tests its unplaced candidates once, the first member that passes (the
+// earliest joined) is kept as the partner with the image it gives, and the lowest-numbered
+// atom waiting in the min-ordered frontier joins next, as a full rescan would choose.
+int FileIO::join_molecule_atoms(int natoms, const double* radii, double* x_s) const {
+  if (natoms <= 0) return 0;
   const size_t n = static_cast<size_t>(natoms);
-  std::vector<double> radii(n);
-  for (size_t a = 0; a < n; a++) radii[a] = find_element_radius_from_index(atypes[a]);
-  std::vector<int> unplaced(n, 1);
-  std::vector<int> members;
-  members.reserve(n);
+  const RadiusSplit split = split_wide_radii(radii, natoms);
+  double bounds[3];
+  fractional_bounds(latt3x3, bond_factor * (split.largest + split.largest), bounds);
+  // Unplaced atoms stay where they are until they join, so their bins stay valid.
+  const PeriodicCellList cells(x_s, natoms, bounds, split.wide);
 
-  int found = -1;
-  int partner = -1;
-  double dist = 0.0;
-  find_bond_atom_one(natoms, x_s, radii.data(), unplaced.data(), 0, members.data(), &found,
-                     &partner, &dist);
-  members.push_back(found);  // atom 0, the anchor
-  unplaced[static_cast<size_t>(found)] = 0;
-  while (members.size() < n) {
-    find_bond_atom_one(natoms, x_s, radii.data(), unplaced.data(),
-                       static_cast<int>(members.size()), members.data(), &found, &partner, &dist);
-    if (found < 0) break;
-    members.push_back(found);
-    unplaced[static_cast<size_t>(found)] = 0;
+  enum : char { kUnplaced, kQueued, kPlaced };
+  std::vector<char> state(n, kUnplaced);
+  std::vector<double> joined_x(3 * n);  // position each queued atom takes when it joins
+  std::priority_queue<int, std::vector<int>, std::greater<int>> frontier;
+  int nplaced = 0;
+  const auto join = [&](int m) {
+    state[m] = kPlaced;
+    nplaced++;
+    cells.for_each_candidate(&x_s[3 * static_cast<size_t>(m)], split.wide[m] != 0, [&](int i) {
+      double length = 0.0;
+      if (state[i] == kUnplaced && i != m &&
+          molecule_atoms_bonded(x_s, radii, i, m, &length, &joined_x[3 * static_cast<size_t>(i)])) {
+        state[i] = kQueued;
+        frontier.push(i);
+      }
+    });
+  };
+  join(0);  // the anchor, never moved
+  while (!frontier.empty()) {
+    const int next = frontier.top();
+    frontier.pop();
+    for (int c = 0; c < 3; c++) {
+      x_s[3 * static_cast<size_t>(next) + c] = joined_x[3 * static_cast<size_t>(next) + c];
+    }
+    join(next);
   }
-  if (members.size() < n) {
-    fatal_error("fileio", 2670, kStatusArguments,
-                strprintf("Not all atoms are bonded in the molecule!\nnat_bonded = %d, natoms = %d\n",
-                          static_cast<int>(members.size()), natoms));
-  }
+  return nplaced;
+}
 
+void FileIO::shift_molecule_centre(int imol, int natoms, const int* atypes, double* x_s,
+                                   bool verbose) const {
+  const size_t n = static_cast<size_t>(natoms > 0 ? natoms : 0);
   double c[3];
   mass_centre(*this, natoms, atypes, x_s, c);
   if (verbose) {
@@ -156,4 +177,18 @@ void FileIO::make_whole_molecule(int imol, int natoms, const int* atypes, double
     std::printf(kCentreWrappedFormat, imol, c[0], c[1], c[2]);
     std::fflush(stdout);
   }
+}
+
+void FileIO::make_whole_molecule(int imol, int natoms, const int* atypes, double* x_s,
+                                 bool verbose) const {
+  if (natoms <= 0) return;  // callers never pass an empty molecule
+  std::vector<double> radii(static_cast<size_t>(natoms));
+  for (int a = 0; a < natoms; a++) radii[a] = find_element_radius_from_index(atypes[a]);
+  const int nplaced = join_molecule_atoms(natoms, radii.data(), x_s);
+  if (nplaced < natoms) {
+    fatal_error("fileio", 2670, kStatusArguments,
+                strprintf("Not all atoms are bonded in the molecule!\nnat_bonded = %d, natoms = %d\n",
+                          nplaced, natoms));
+  }
+  shift_molecule_centre(imol, natoms, atypes, x_s, verbose);
 }

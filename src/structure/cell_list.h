@@ -1,0 +1,71 @@
+// Periodic cell list over fractional coordinates: for a query position it yields a superset of
+// the atoms that can lie within per-axis fractional bounds of it through any periodic image.
+// Callers run their own pair test on each candidate; the list only narrows the pairs tested.
+#ifndef FILEIO_CELL_LIST_H
+#define FILEIO_CELL_LIST_H
+
+#include <cstddef>
+#include <vector>
+
+// Radii above this (angstrom), or not a number, reach beyond any bin: such atoms are candidates
+// of every query and query every atom.
+constexpr double kWideRadius = 5.0;
+
+// Per-axis fractional bounds of any displacement d whose Cartesian length |latt d| is below
+// threshold (angstrom): |d_k| <= |row k of latt^-1| * |latt d|, widened for rounding.
+void fractional_bounds(const double latt[3][3], double threshold, double bounds[3]);
+
+// Atoms whose radius is wide (see kWideRadius), and the largest radius of the others (0 if none).
+struct RadiusSplit {
+  std::vector<char> wide;
+  double largest = 0.0;
+};
+RadiusSplit split_wide_radii(const double* radii, int natoms);
+
+class PeriodicCellList {
+ public:
+  // x_s: three fractional coordinates per atom, any values; bounds: the largest |displacement|
+  // per axis that a pair passing the caller's test can have (after reducing it modulo 1);
+  // always[i] nonzero makes atom i a candidate of every query.
+  PeriodicCellList(const double* x_s, int natoms, const double bounds[3],
+                   const std::vector<char>& always);
+
+  // Calls visit(j) once for every candidate atom j of position p (p itself may be an atom's);
+  // with everything set, or p too far out to bin, every atom is visited.
+  template <class Visit>
+  void for_each_candidate(const double* p, bool everything, Visit visit) const {
+    int b[3];
+    if (everything || !bin_position(p, b)) {
+      for (int j = 0; j < natoms_; j++) visit(j);
+      return;
+    }
+    for (int j : always_) visit(j);
+    const int span[3] = {nbins_[0] > 1 ? 1 : 0, nbins_[1] > 1 ? 1 : 0, nbins_[2] > 1 ? 1 : 0};
+    for (int da = -span[0]; da <= span[0]; da++) {
+      const int ia = wrap_bin(b[0] + da, nbins_[0]);
+      for (int db = -span[1]; db <= span[1]; db++) {
+        const int ib = wrap_bin(b[1] + db, nbins_[1]);
+        for (int dc = -span[2]; dc <= span[2]; dc++) {
+          const int ic = wrap_bin(b[2] + dc, nbins_[2]);
+          const size_t bin = (static_cast<size_t>(ia) * nbins_[1] + ib) * nbins_[2] + ic;
+          for (size_t s = bin_start_[bin]; s < bin_start_[bin + 1]; s++) visit(bin_atoms_[s]);
+        }
+      }
+    }
+  }
+
+  int bins(int axis) const { return nbins_[axis]; }
+
+ private:
+  // Bin of each axis for position p; false when p cannot be binned (far out or not finite).
+  bool bin_position(const double* p, int b[3]) const;
+  static int wrap_bin(int b, int n) { return b < 0 ? b + n : (b >= n ? b - n : b); }
+
+  int natoms_;
+  int nbins_[3];
+  std::vector<size_t> bin_start_;  // atoms of bin k: bin_atoms_[bin_start_[k], bin_start_[k+1])
+  std::vector<int> bin_atoms_;
+  std::vector<int> always_;  // candidates of every query, kept out of the bins
+};
+
+#endif
