@@ -77,7 +77,9 @@ void make_molecules_whole(FileIO& io, bool verbose) {
     const size_t m = static_cast<size_t>(k) - 1;
     const int n = io.mol_natoms[m];
     io.make_whole_molecule(k, n, io.mol_atypes[m].data(), io.mol_x_s[m].data(), verbose);
-    for (int j = 0; j < n; j++) io.coord_f2c(&io.mol_x_s[m][3 * j], &io.mol_x[m][3 * j]);
+    for (size_t j = 0; j < static_cast<size_t>(n); j++) {
+      io.coord_f2c(&io.mol_x_s[m][3 * j], &io.mol_x[m][3 * j]);
+    }
   }
   for (int i = 0; i < 3; i++) {
     io.cellvec_a[i] = io.latt3x3[i][0];
@@ -97,9 +99,11 @@ std::vector<std::pair<int, int>> bonded_pairs(FileIO& io, size_t m) {
   std::vector<std::pair<int, int>> pairs;
   for (int i = 0; i < n - 1; i++) {
     for (int j = i + 1; j < n; j++) {
-      const double dx = x[3 * j] - x[3 * i];
-      const double dy = x[3 * j + 1] - x[3 * i + 1];
-      const double dz = x[3 * j + 2] - x[3 * i + 2];
+      const double* xi = &x[3 * static_cast<size_t>(i)];
+      const double* xj = &x[3 * static_cast<size_t>(j)];
+      const double dx = xj[0] - xi[0];
+      const double dy = xj[1] - xi[1];
+      const double dz = xj[2] - xi[2];
       const double d = std::sqrt((dx * dx + dy * dy) + dz * dz);
       if (d < (radius[j] + radius[i]) * io.bond_factor) pairs.emplace_back(i, j);
     }

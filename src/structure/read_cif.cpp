@@ -146,7 +146,9 @@ void FileIO::read_data_cif(const char* path, bool verbose) {
 
   make_spacegroup_P1(reader.fract_tag_count());
   cif_x.resize(3 * static_cast<size_t>(natoms_cif));
-  for (int i = 0; i < natoms_cif; i++) coord_f2c(&cif_x_s[3 * i], &cif_x[3 * i]);
+  for (size_t i = 0; i < static_cast<size_t>(natoms_cif); i++) {
+    coord_f2c(&cif_x_s[3 * i], &cif_x[3 * i]);
+  }
   separate_cif_molecules(verbose);
 
   cif_bond_radius.clear();
