@@ -32,6 +32,7 @@ void FileIO::write_qc_atom_lines(FILE* fp, int natoms, const int* atypes, const 
   for (int i = 0; i < natoms; i++) {
     char symbol[3];
     find_element_name_from_index(atypes[i], symbol);  // fatal for an index outside the table
-    std::fprintf(fp, kQcAtomLineFormat, symbol, x[3 * i], x[3 * i + 1], x[3 * i + 2]);
+    const double* xi = x + 3 * static_cast<size_t>(i);
+    std::fprintf(fp, kQcAtomLineFormat, symbol, xi[0], xi[1], xi[2]);
   }
 }

@@ -111,7 +111,7 @@ void FileIO::write_unitcell_cif(const char* path, int nmol, int* natoms, int** a
   for (int k = 0; k < nmol; k++) {
     for (int j = 0; j < natoms[k]; j++) {
       label_number++;
-      write_cif_atom_row(fp, label_number, atypes[k][j], &x[k][3 * j]);
+      write_cif_atom_row(fp, label_number, atypes[k][j], &x[k][3 * static_cast<size_t>(j)]);
     }
   }
   std::fclose(fp);

@@ -74,7 +74,7 @@ void FileIO::write_supercell_cif(const char* path, int nmol, const int* natoms,
       for (int ka = 0; ka < na; ka++) {
         for (int m = 0; m < nmol; m++) {
           for (int i = 0; i < natoms[m]; i++) {
-            const double* x = x_s[m] + 3 * i;
+            const double* x = x_s[m] + 3 * static_cast<size_t>(i);
             const double xyz[3] = {(ka + x[0]) / dna, (kb + x[1]) / dnb, (kc + x[2]) / dnc};
             write_cif_atom_row(fp, ++label, atypes[m][i], xyz);
           }

@@ -62,7 +62,7 @@ void FileIO::write_supercell_pdb(const char* path, int nmol, const int* natoms,
         for (int m = 0; m < nmol; m++) {
           counters.next_residue();
           for (int i = 0; i < natoms[m]; i++) {
-            const double* x = x_s[m] + 3 * i;
+            const double* x = x_s[m] + 3 * static_cast<size_t>(i);
             const double position[3] = {ka + x[0], kb + x[1], kc + x[2]};
             double cartesian[3];
             coord_f2c(position, cartesian);

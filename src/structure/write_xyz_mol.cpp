@@ -57,7 +57,8 @@ void write_xyz_body(FileIO& io, FILE* fp, int natoms, const int* atypes, const d
   char symbol[3];
   for (int i = 0; i < natoms; i++) {
     io.find_element_name_from_index(atypes[i], symbol);
-    std::fprintf(fp, kXyzAtomFormat, symbol, x[3 * i], x[3 * i + 1], x[3 * i + 2]);
+    const double* xi = x + 3 * static_cast<size_t>(i);
+    std::fprintf(fp, kXyzAtomFormat, symbol, xi[0], xi[1], xi[2]);
   }
 }
 
@@ -68,7 +69,8 @@ void write_mol_body(FileIO& io, FILE* fp, int natoms, const int* atypes, const d
   char symbol[3];
   for (int i = 0; i < natoms; i++) {
     io.find_element_name_from_index(atypes[i], symbol);
-    std::fprintf(fp, kMolAtomFormat, x[3 * i], x[3 * i + 1], x[3 * i + 2], symbol);
+    const double* xi = x + 3 * static_cast<size_t>(i);
+    std::fprintf(fp, kMolAtomFormat, xi[0], xi[1], xi[2], symbol);
   }
   std::fputs(kMolEndLine, fp);
 }
