@@ -102,7 +102,7 @@ bool FileIO::ReadV3000Block(std::istream& in, int i, bool /*verbose*/) {
   for (;;) {
     bool at_end_line = false;
     bool stop = false;
-    if (!ReadV3000Line(in, v3000_tokens)) {
+    if (!ReadV3000Line(in, v3000_tokens)) {  // NOLINT(bugprone-branch-clone): END tested between
       stop = true;
     } else if (token(t, 2) == "END") {
       at_end_line = true;
