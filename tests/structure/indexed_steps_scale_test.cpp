@@ -1,0 +1,682 @@
+// The overlap removal, the molecule separation and the joining of whole molecules find their
+// pairs through a periodic cell list. These property tests hold them against the plain full
+// rescans (kept here only as oracles) on random and generated crystals and on the shared corpus,
+// and require identical results to the last bit.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cell_list.h"
+#include "fileio.h"
+#include "temp_dir.h"
+
+namespace {
+
+// ---- Oracles: the full rescans, one pair test at a time ----
+
+// Every unmarked copy against every later unmarked copy.
+std::vector<char> rescan_overlaps(const std::vector<double>& x_s, int ncopies) {
+  std::vector<char> removed(static_cast<size_t>(ncopies), 0);
+  for (int i = 0; i + 1 < ncopies; i++) {
+    if (removed[i]) continue;
+    for (int j = i + 1; j < ncopies; j++) {
+      if (!removed[j] && FileIO::copies_overlap(&x_s[3 * i], &x_s[3 * j])) removed[j] = 1;
+    }
+  }
+  return removed;
+}
+
+// Repeated find_bond_atom steps, each rescanning all unassigned atoms against all members.
+void rescan_separation(const FileIO& io, std::vector<int>& natoms_out, std::vector<int>& atoms) {
+  const int n = io.natoms_cif;
+  std::vector<int> unassigned(static_cast<size_t>(n), 1);
+  std::vector<int> members;
+  int placed = 0;
+  while (placed < n) {
+    int found = -1, partner = -1;
+    double dist = 0;
+    members.clear();
+    io.find_bond_atom(n, unassigned.data(), 0, members.data(), &found, &partner, &dist);
+    for (;;) {
+      members.push_back(found);
+      unassigned[found] = 0;
+      io.find_bond_atom(n, unassigned.data(), static_cast<int>(members.size()), members.data(),
+                        &found, &partner, &dist);
+      if (found < 0) break;
+    }
+    natoms_out.push_back(static_cast<int>(members.size()));
+    atoms.insert(atoms.end(), members.begin(), members.end());
+    placed += static_cast<int>(members.size());
+  }
+}
+
+// Repeated find_bond_atom_one steps from atom 0; returns the atoms placed.
+int rescan_join(const FileIO& io, int n, const double* radii, double* x_s) {
+  std::vector<int> unplaced(static_cast<size_t>(n), 1);
+  std::vector<int> members;
+  int found = -1, partner = -1;
+  double dist = 0;
+  io.find_bond_atom_one(n, x_s, radii, unplaced.data(), 0, members.data(), &found, &partner,
+                        &dist);
+  members.push_back(found);
+  unplaced[found] = 0;
+  while (static_cast<int>(members.size()) < n) {
+    io.find_bond_atom_one(n, x_s, radii, unplaced.data(), static_cast<int>(members.size()),
+                          members.data(), &found, &partner, &dist);
+    if (found < 0) break;
+    members.push_back(found);
+    unplaced[found] = 0;
+  }
+  return static_cast<int>(members.size());
+}
+
+// The same two rescans with each failed pair remembered (for the larger corpus cells): a candidate
+// is never moved while unplaced and a member never after joining, so a pair that failed fails
+// again at every later step; a pair that passes ends its search and is never asked again.
+class FailedPairs {
+ public:
+  explicit FailedPairs(int n) : n_(static_cast<size_t>(n)), failed_(n_ * n_, 0) {}
+  template <class Test>
+  bool passes(int i, int m, Test test) {
+    char& f = failed_[static_cast<size_t>(i) * n_ + m];
+    if (f) return false;
+    if (test()) return true;
+    f = 1;
+    return false;
+  }
+
+ private:
+  size_t n_;
+  std::vector<char> failed_;
+};
+
+void memo_rescan_separation(const FileIO& io, std::vector<int>& natoms_out,
+                            std::vector<int>& atoms) {
+  const int n = io.natoms_cif;
+  FailedPairs memo(n);
+  std::vector<int> unassigned(static_cast<size_t>(n), 1);
+  int placed = 0;
+  while (placed < n) {
+    std::vector<int> members;
+    for (int i = 0; i < n; i++) {
+      if (unassigned[i]) {
+        members.push_back(i);
+        unassigned[i] = 0;
+        break;
+      }
+    }
+    for (;;) {
+      int found = -1;
+      for (int i = 0; i < n && found < 0; i++) {
+        if (!unassigned[i]) continue;
+        for (int m : members) {
+          double dist = 0;
+          if (m != i && memo.passes(i, m, [&] { return io.cif_atoms_bonded(i, m, &dist); })) {
+            found = i;
+            break;
+          }
+        }
+      }
+      if (found < 0) break;
+      members.push_back(found);
+      unassigned[found] = 0;
+    }
+    natoms_out.push_back(static_cast<int>(members.size()));
+    atoms.insert(atoms.end(), members.begin(), members.end());
+    placed += static_cast<int>(members.size());
+  }
+}
+
+int memo_rescan_join(const FileIO& io, int n, const double* radii, double* x_s) {
+  FailedPairs memo(n);
+  std::vector<int> unplaced(static_cast<size_t>(n), 1);
+  std::vector<int> members = {0};
+  unplaced[0] = 0;
+  while (static_cast<int>(members.size()) < n) {
+    int found = -1;
+    double place[3];
+    for (int i = 0; i < n && found < 0; i++) {
+      if (!unplaced[i]) continue;
+      for (int m : members) {
+        double dist = 0;
+        if (m != i &&
+            memo.passes(i, m, [&] { return io.molecule_atoms_bonded(x_s, radii, i, m, &dist, place); })) {
+          found = i;
+          break;
+        }
+      }
+    }
+    if (found < 0) break;
+    for (int k = 0; k < 3; k++) x_s[3 * found + k] = place[k];
+    members.push_back(found);
+    unplaced[found] = 0;
+  }
+  return static_cast<int>(members.size());
+}
+
+// Bitwise equality of two double arrays (NaN equal to the same NaN).
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+// ---- Generated crystals ----
+
+// Element indexes with their separation radii spread from hydrogen to caesium.
+const int kElements[] = {1, 6, 7, 8, 9, 16, 17, 26, 35, 53, 55};
+
+struct Crystal {
+  double cell[6];
+  std::vector<double> x_s;
+  std::vector<int> atypes;
+};
+
+// A cell that closes, often very oblique (angles down to 15 and up to 165 degrees).
+void random_cell(std::mt19937& rng, double cell[6]) {
+  std::uniform_real_distribution<double> len(3.0, 22.0);
+  std::uniform_real_distribution<double> mild(60.0, 120.0);
+  std::uniform_real_distribution<double> steep(15.0, 165.0);
+  const bool oblique = rng() % 3 == 0;
+  for (;;) {
+    for (int k = 0; k < 3; k++) cell[k] = len(rng);
+    for (int k = 3; k < 6; k++) cell[k] = oblique ? steep(rng) : mild(rng);
+    if (rng() % 4 == 0) cell[3] = cell[4] = cell[5] = 90.0;
+    FileIO io;
+    io.cell_cell6_to_latt3x3(cell, io.latt3x3);
+    const double volume = io.latt3x3[0][0] * io.latt3x3[1][1] * io.latt3x3[2][2];
+    if (std::isfinite(volume) && volume > 0.02 * cell[0] * cell[1] * cell[2]) return;
+  }
+}
+
+// Atoms of every awkward kind: uniform, on and near the faces, outside [0, 1), exactly half a
+// cell from another atom, chains that cross faces, copies and near copies of other atoms.
+Crystal random_crystal(std::mt19937& rng, int natoms) {
+  Crystal c;
+  random_cell(rng, c.cell);
+  FileIO io;
+  io.cell_cell6_to_latt3x3(c.cell, io.latt3x3);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const double faces[] = {0.0, 1e-15, 1e-9, 0.5, 1.0 - 1e-16, 0.9999999, -1e-17, 0.25, 0.75};
+  while (static_cast<int>(c.atypes.size()) < natoms) {
+    const size_t have = c.atypes.size();
+    const int kind = static_cast<int>(rng() % 7);
+    double p[3];
+    if (kind == 1) {
+      for (double& v : p) v = rng() % 2 ? faces[rng() % 9] : unit(rng);
+    } else if (kind == 2) {
+      for (double& v : p) v = -1.5 + 4.0 * unit(rng);
+    } else if (kind == 3 && have > 0) {
+      const double* q = &c.x_s[3 * (rng() % have)];
+      for (int k = 0; k < 3; k++) p[k] = q[k];
+      p[rng() % 3] += rng() % 2 ? 0.5 : -0.5;
+    } else if (kind == 4 && have > 0) {
+      // A chain of steps near a bond length, wrapped back by one step as the expansion does.
+      const double* q = &c.x_s[3 * (have - 1)];
+      double step_cart[3] = {unit(rng) - 0.5, unit(rng) - 0.5, unit(rng) - 0.5};
+      const double len = std::sqrt(step_cart[0] * step_cart[0] + step_cart[1] * step_cart[1] +
+                                   step_cart[2] * step_cart[2]);
+      for (double& v : step_cart) v *= (0.8 + 1.4 * unit(rng)) / len;
+      double step[3];
+      io.coord_c2f(step_cart, step);
+      for (int k = 0; k < 3; k++) p[k] = FileIO::wrap_position_step(q[k] + step[k]);
+    } else if (kind == 5 && have > 0) {
+      const double* q = &c.x_s[3 * (rng() % have)];
+      for (int k = 0; k < 3; k++) {
+        const double jitter = (rng() % 3 == 0) ? 1e-3 * (unit(rng) - 0.5) * 2.2 : 0.0;
+        const double image = (rng() % 4 == 0) ? (rng() % 2 ? 1.0 : -1.0) : 0.0;
+        p[k] = q[k] + jitter + image;
+      }
+    } else {
+      for (double& v : p) v = unit(rng);
+    }
+    c.x_s.insert(c.x_s.end(), p, p + 3);
+    c.atypes.push_back(kElements[rng() % (sizeof kElements / sizeof kElements[0])]);
+  }
+  return c;
+}
+
+void load(FileIO& io, const Crystal& c, bool wide_atom) {
+  for (int k = 0; k < 6; k++) io.cell_latt[k] = c.cell[k];
+  io.cell_cell6_to_latt3x3(io.cell_latt, io.latt3x3);
+  io.natoms_cif = static_cast<int>(c.atypes.size());
+  io.cif_atypes = c.atypes;
+  io.cif_x_s = c.x_s;
+  io.cif_bond_radius.clear();
+  for (int t : c.atypes) io.cif_bond_radius.push_back(io.find_element_radius_from_index_nw(t));
+  if (wide_atom && !c.atypes.empty()) io.cif_bond_radius[c.atypes.size() / 2] = 99999.99;
+}
+
+// ---- The three steps against their oracles ----
+
+TEST(IndexedSteps, OverlapMarksEqualTheFullRescan) {
+  std::mt19937 rng(20261217);
+  for (int trial = 0; trial < 120; trial++) {
+    SCOPED_TRACE(trial);
+    const Crystal c = random_crystal(rng, 20 + static_cast<int>(rng() % 300));
+    const int n = static_cast<int>(c.atypes.size());
+    std::vector<char> removed;
+    const int nremoved = FileIO::mark_overlapping_copies(c.x_s, n, removed);
+    const std::vector<char> expected = rescan_overlaps(c.x_s, n);
+    ASSERT_EQ(removed, expected);
+    EXPECT_EQ(nremoved, std::count(expected.begin(), expected.end(), 1));
+  }
+}
+
+TEST(IndexedSteps, OverlapsOfCopiesAtTheToleranceAndAcrossFaces) {
+  // Just inside and just outside 1e-3 apart on one axis; a copy at 0.9999999 and one at 0.0
+  // overlap through the face; 2.0000001 is two cells off, beyond one step of wrapping.
+  const std::vector<double> x_s = {0.3,       0.3, 0.3, 0.3 + 0.999e-3, 0.3, 0.3,
+                                   0.0,       0.5, 0.5, 0.9999999,      0.5, 0.5,
+                                   2.0000001, 0.5, 0.5, 0.6,            0.6, 0.6,
+                                   0.6,       0.6, 0.6 + 1.001e-3};
+  const int n = static_cast<int>(x_s.size() / 3);
+  std::vector<char> removed;
+  FileIO::mark_overlapping_copies(x_s, n, removed);
+  EXPECT_EQ(removed, rescan_overlaps(x_s, n));
+  EXPECT_EQ(removed, (std::vector<char>{0, 1, 0, 1, 0, 0, 0}));
+}
+
+TEST(IndexedSteps, SeparationEqualsRepeatedSearchSteps) {
+  std::mt19937 rng(77);
+  for (int trial = 0; trial < 60; trial++) {
+    SCOPED_TRACE(trial);
+    const Crystal c = random_crystal(rng, 10 + static_cast<int>(rng() % 200));
+    FileIO io;
+    load(io, c, trial % 10 == 3);
+    io.separate_cif_molecules(false);
+    std::vector<int> natoms, atoms;
+    rescan_separation(io, natoms, atoms);
+    ASSERT_EQ(io.ucell_mol_natoms, natoms);
+    ASSERT_EQ(io.ucell_mol_atoms, atoms);
+    std::vector<int> memo_natoms, memo_atoms;  // the corpus oracle agrees with the plain one
+    memo_rescan_separation(io, memo_natoms, memo_atoms);
+    ASSERT_EQ(memo_atoms, atoms);
+  }
+}
+
+TEST(IndexedSteps, JoiningEqualsRepeatedSearchSteps) {
+  std::mt19937 rng(4242);
+  int incomplete = 0;
+  for (int trial = 0; trial < 80; trial++) {
+    SCOPED_TRACE(trial);
+    const Crystal c = random_crystal(rng, 5 + static_cast<int>(rng() % 150));
+    FileIO io;
+    load(io, c, false);
+    const int n = io.natoms_cif;
+    std::vector<double> radii(static_cast<size_t>(n));
+    for (int a = 0; a < n; a++) radii[a] = io.find_element_radius_from_index(c.atypes[a]);
+    if (trial % 10 == 7) radii[n / 2] = 99999.99;  // an atom within reach of all
+    std::vector<double> indexed = c.x_s, expected = c.x_s, memo = c.x_s;
+    const int placed = io.join_molecule_atoms(n, radii.data(), indexed.data());
+    ASSERT_EQ(placed, rescan_join(io, n, radii.data(), expected.data()));
+    ASSERT_TRUE(same_bits(indexed, expected));
+    ASSERT_EQ(memo_rescan_join(io, n, radii.data(), memo.data()), placed);
+    ASSERT_TRUE(same_bits(memo, expected));
+    if (placed < n) incomplete++;
+  }
+  EXPECT_GT(incomplete, 0);  // the generator also makes atom sets that cannot be joined
+}
+
+// Each molecule the separation finds, joined as the per-molecule step does (atoms in join
+// order, covalent radii); members drift out of the cell as chains cross faces again and again.
+TEST(IndexedSteps, JoiningSeparatedMoleculesEqualsRepeatedSearchSteps) {
+  std::mt19937 rng(99);
+  for (int trial = 0; trial < 40; trial++) {
+    SCOPED_TRACE(trial);
+    const Crystal c = random_crystal(rng, 30 + static_cast<int>(rng() % 200));
+    FileIO io;
+    load(io, c, false);
+    io.separate_cif_molecules(false);
+    size_t s = 0;
+    for (int count : io.ucell_mol_natoms) {
+      std::vector<double> x_s;
+      std::vector<double> radii;
+      for (int j = 0; j < count; j++) {
+        const int g = io.ucell_mol_atoms[s + j];
+        x_s.insert(x_s.end(), &c.x_s[3 * g], &c.x_s[3 * g] + 3);
+        radii.push_back(io.find_element_radius_from_index(c.atypes[g]));
+      }
+      s += static_cast<size_t>(count);
+      std::vector<double> expected = x_s;
+      ASSERT_EQ(io.join_molecule_atoms(count, radii.data(), x_s.data()),
+                rescan_join(io, count, radii.data(), expected.data()));
+      ASSERT_TRUE(same_bits(x_s, expected));
+    }
+  }
+}
+
+// A diamond-like framework: every atom bonded into one molecule that crosses every face.
+Crystal diamond_network(int reps, double stretch_gamma) {
+  Crystal c;
+  const double a = 3.567 * reps;
+  const double cell[6] = {a, a, a, 90, 90, stretch_gamma};
+  std::copy(cell, cell + 6, c.cell);
+  const double basis[8][3] = {{0, 0, 0},          {0, 0.5, 0.5},      {0.5, 0, 0.5},
+                              {0.5, 0.5, 0},      {0.25, 0.25, 0.25}, {0.25, 0.75, 0.75},
+                              {0.75, 0.25, 0.75}, {0.75, 0.75, 0.25}};
+  for (int i = 0; i < reps; i++) {
+    for (int j = 0; j < reps; j++) {
+      for (int k = 0; k < reps; k++) {
+        for (const auto& b : basis) {
+          c.x_s.push_back((b[0] + i) / reps);
+          c.x_s.push_back((b[1] + j) / reps);
+          c.x_s.push_back((b[2] + k) / reps);
+          c.atypes.push_back(6);
+        }
+      }
+    }
+  }
+  return c;
+}
+
+TEST(IndexedSteps, NetworkSeparationAndJoiningEqualTheRescan) {
+  for (const int reps : {1, 2, 3}) {
+    SCOPED_TRACE(reps);
+    const Crystal c = diamond_network(reps, 90.0);
+    FileIO io;
+    load(io, c, false);
+    io.separate_cif_molecules(false);
+    ASSERT_EQ(io.ucell_mol_natoms, std::vector<int>{8 * reps * reps * reps});
+    std::vector<int> natoms, atoms;
+    rescan_separation(io, natoms, atoms);
+    ASSERT_EQ(io.ucell_mol_atoms, atoms);
+    const int n = io.natoms_cif;
+    std::vector<double> x_s, radii;
+    for (int g : io.ucell_mol_atoms) {
+      x_s.insert(x_s.end(), &c.x_s[3 * g], &c.x_s[3 * g] + 3);
+      radii.push_back(io.find_element_radius_from_index(6));
+    }
+    std::vector<double> expected = x_s;
+    ASSERT_EQ(io.join_molecule_atoms(n, radii.data(), x_s.data()), n);
+    ASSERT_EQ(rescan_join(io, n, radii.data(), expected.data()), n);
+    ASSERT_TRUE(same_bits(x_s, expected));
+    // Joined through the faces, the framework reaches out of the cell.
+    const auto range = std::minmax_element(x_s.begin(), x_s.end());
+    EXPECT_TRUE(*range.first < 0.0 || *range.second >= 1.0);
+  }
+}
+
+// ---- Cell list ----
+
+TEST(PeriodicCellList, CandidatesCoverEveryPairWithinTheBounds) {
+  std::mt19937 rng(5);
+  for (int trial = 0; trial < 40; trial++) {
+    SCOPED_TRACE(trial);
+    const Crystal c = random_crystal(rng, 50 + static_cast<int>(rng() % 200));
+    FileIO io;
+    io.cell_cell6_to_latt3x3(c.cell, io.latt3x3);
+    const double threshold = 1.0 + 3.0 * (rng() % 100) / 100.0;
+    double bounds[3];
+    fractional_bounds(io.latt3x3, threshold, bounds);
+    const int n = static_cast<int>(c.atypes.size());
+    const PeriodicCellList cells(c.x_s.data(), n, bounds, std::vector<char>());
+    for (int i = 0; i < n; i++) {
+      std::vector<char> seen(static_cast<size_t>(n), 0);
+      cells.for_each_candidate(&c.x_s[3 * i], false, [&](int j) { seen[j]++; });
+      for (int j = 0; j < n; j++) {
+        ASSERT_LE(seen[j], 1) << "visited twice";
+        double d[3], cart[3];
+        for (int k = 0; k < 3; k++) d[k] = FileIO::wrap_displacement_full(c.x_s[3 * j + k] - c.x_s[3 * i + k]);
+        io.coord_f2c(d, cart);
+        const double len = std::sqrt((cart[0] * cart[0] + cart[1] * cart[1]) + cart[2] * cart[2]);
+        if (len < threshold) {
+          ASSERT_EQ(seen[j], 1) << i << " misses " << j;
+        }
+      }
+    }
+  }
+}
+
+TEST(PeriodicCellList, BinsShrinkWithTheBoundAndObliqueCellsNeedWiderBounds) {
+  FileIO io;
+  const double cube[6] = {30, 30, 30, 90, 90, 90};
+  io.cell_cell6_to_latt3x3(cube, io.latt3x3);
+  double b[3];
+  fractional_bounds(io.latt3x3, 3.0, b);
+  EXPECT_NEAR(b[0], 0.1, 1e-6);
+  const std::vector<double> x_s(3 * 1000, 0.5);
+  const PeriodicCellList fine(x_s.data(), 1000, b, std::vector<char>());
+  EXPECT_EQ(fine.bins(0), 9);  // floor(1 / 0.1000001)
+  const double half[3] = {0.4, 0.5, 0.2};
+  const PeriodicCellList coarse(x_s.data(), 1000, half, std::vector<char>());
+  EXPECT_EQ(coarse.bins(0), 1);
+  EXPECT_EQ(coarse.bins(1), 1);
+  EXPECT_EQ(coarse.bins(2), 5);
+  // gamma 20 degrees: along a the bound grows by 1 / sin(20 degrees), about 2.9 times.
+  const double oblique[6] = {30, 30, 30, 90, 90, 20};
+  io.cell_cell6_to_latt3x3(oblique, io.latt3x3);
+  fractional_bounds(io.latt3x3, 3.0, b);
+  EXPECT_NEAR(b[0], 0.1 / std::sin(20.0 * 3.14159265358979 / 180.0), 1e-6);
+  EXPECT_NEAR(b[2], 0.1, 1e-6);
+}
+
+TEST(PeriodicCellList, FarAndNonFiniteAndWideAtomsAreCandidatesOfEveryQuery) {
+  const std::vector<double> x_s = {0.1, 0.1, 0.1, 0.6, 0.6, 0.6, 1e7, 0.6, 0.6,
+                                   NAN, 0.1, 0.1, 0.62, 0.6, 0.6};
+  const double bounds[3] = {0.05, 0.05, 0.05};
+  const std::vector<char> always = {0, 0, 0, 0, 1};
+  const PeriodicCellList cells(x_s.data(), 5, bounds, always);
+  std::vector<int> got;
+  cells.for_each_candidate(&x_s[0], false, [&](int j) { got.push_back(j); });
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<int>{0, 2, 3, 4}));
+  got.clear();
+  cells.for_each_candidate(&x_s[6], false, [&](int j) { got.push_back(j); });
+  EXPECT_EQ(got.size(), 5u);  // a far query sees everything
+  got.clear();
+  cells.for_each_candidate(&x_s[0], true, [&](int j) { got.push_back(j); });
+  EXPECT_EQ(got.size(), 5u);
+}
+
+// ---- Whole pipeline: read, expand, separate, join, against an oracle built from the text ----
+
+// The reader's atoms and operations taken from io, expanded, freed of overlaps, separated and
+// joined by the oracles; every array compared bit for bit with what the indexed run produced.
+// Returns an empty text when all agree; the joining's failure is compared by its placed count.
+std::string compare_pipeline(const std::string& path) {
+  FileIO io;
+  io.read_data_cif(path.c_str(), false);
+  FileIO ref;
+  for (int k = 0; k < 6; k++) ref.cell_latt[k] = io.cell_latt[k];
+  ref.cell_cell6_to_latt3x3(ref.cell_latt, ref.latt3x3);
+  const Atoms& at = io.cif_atoms;
+  const size_t n = at.label.size();
+  const size_t nops = io.spacegroup_ops.size();
+  std::vector<int> atypes;
+  std::vector<double> radii, x_s;
+  for (size_t o = 0; o < nops; o++) {
+    double rot[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    double trans[3] = {0, 0, 0};
+    ref.ParseTransformString(io.spacegroup_ops[o], rot, trans);
+    for (size_t a = 0; a < n; a++) {
+      const int t = ref.find_element_index_one_letter(at.type_symbol[a]);
+      atypes.push_back(t);
+      radii.push_back(ref.find_element_radius_from_index_nw(t));
+      const double x = std::strtod(at.fract_x[a].c_str(), nullptr);
+      const double y = std::strtod(at.fract_y[a].c_str(), nullptr);
+      const double z = std::strtod(at.fract_z[a].c_str(), nullptr);
+      for (int r = 0; r < 3; r++) {
+        x_s.push_back(FileIO::wrap_position_step(((rot[r][0] * x + rot[r][1] * y) + rot[r][2] * z) +
+                                                 trans[r]));
+      }
+    }
+  }
+  const std::vector<char> removed = rescan_overlaps(x_s, static_cast<int>(nops * n));
+  for (size_t c = 0; c < nops * n; c++) {
+    if (removed[c]) continue;
+    ref.cif_atypes.push_back(atypes[c]);
+    ref.cif_bond_radius.push_back(radii[c]);
+    ref.cif_x_s.insert(ref.cif_x_s.end(), &x_s[3 * c], &x_s[3 * c] + 3);
+  }
+  ref.natoms_cif = static_cast<int>(ref.cif_atypes.size());
+  ref.cif_x.resize(ref.cif_x_s.size());
+  for (int i = 0; i < ref.natoms_cif; i++) ref.coord_f2c(&ref.cif_x_s[3 * i], &ref.cif_x[3 * i]);
+  if (io.natoms_cif != ref.natoms_cif) return "natoms_cif differs";
+  if (io.cif_atypes != ref.cif_atypes) return "cif_atypes differ";
+  if (!same_bits(io.cif_x_s, ref.cif_x_s)) return "cif_x_s differs";
+  if (!same_bits(io.cif_x, ref.cif_x)) return "cif_x differs";
+  std::vector<int> natoms, order;
+  memo_rescan_separation(ref, natoms, order);
+  if (io.ucell_mol_natoms != natoms || io.ucell_mol_atoms != order) return "molecules differ";
+
+  // Per-molecule arrays: join each by the oracle, then the centre step and Cartesian values.
+  std::vector<std::vector<double>> mol_x_s, mol_x;
+  size_t s = 0;
+  for (size_t m = 0; m < natoms.size(); m++) {
+    const int count = natoms[m];
+    std::vector<int> types;
+    std::vector<double> xs, rad;
+    for (int j = 0; j < count; j++) {
+      const int g = order[s + j];
+      types.push_back(ref.cif_atypes[g]);
+      rad.push_back(ref.find_element_radius_from_index(ref.cif_atypes[g]));
+      xs.insert(xs.end(), &ref.cif_x_s[3 * g], &ref.cif_x_s[3 * g] + 3);
+    }
+    s += static_cast<size_t>(count);
+    const int placed = memo_rescan_join(ref, count, rad.data(), xs.data());
+    if (placed < count) {
+      // The indexed run must stop with the same counts.
+      std::printf("expect 2670 nat_bonded = %d, natoms = %d\n", placed, count);
+      std::fflush(stdout);
+      break;
+    }
+    ref.shift_molecule_centre(static_cast<int>(m) + 1, count, types.data(), xs.data(), false);
+    std::vector<double> xc(xs.size());
+    for (int j = 0; j < count; j++) ref.coord_f2c(&xs[3 * j], &xc[3 * j]);
+    mol_x_s.push_back(xs);
+    mol_x.push_back(xc);
+  }
+  io.input_mode = 2;
+  io.read_crystal_strcuture_files(false, false);
+  if (io.mol_x_s.size() != mol_x_s.size()) return "molecule count differs";
+  for (size_t m = 0; m < mol_x_s.size(); m++) {
+    if (!same_bits(io.mol_x_s[m], mol_x_s[m]) || !same_bits(io.mol_x[m], mol_x[m])) {
+      return "per-molecule coordinates differ in molecule " + std::to_string(m + 1);
+    }
+  }
+  return "";
+}
+
+// Exit status of a child whose comparison found a difference.
+constexpr int kStatusDiffers = 42;
+
+// Runs compare_pipeline in a child (the reader may stop the process); empty text when the
+// indexed and the oracle results agree, or both stop at the same place with the same counts.
+std::string compare_in_child(const std::string& path, const TempDir& dir) {
+  const std::string log_path = dir.file("compare.log");
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    const std::string diff = compare_pipeline(path);
+    std::printf("\nRESULT %s\n", diff.c_str());
+    std::fflush(stdout);
+    ::_exit(diff.empty() ? 0 : kStatusDiffers);
+  }
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  const std::string log = read_file(log_path);
+  if (WIFSIGNALED(wstatus)) return "crashed: " + log;
+  const int status = WEXITSTATUS(wstatus);
+  if (status == 0) return "";
+  if (status == kStatusDiffers) return log.substr(log.rfind("RESULT"));
+  // A fatal stop: the joining's stop must be the one the oracle foresaw; others come from the
+  // reader before any indexed step and concern both alike.
+  const size_t expect = log.find("expect 2670 ");
+  if (log.find("line 2670") != std::string::npos) {
+    if (expect == std::string::npos) return "indexed joining stopped, oracle did not";
+    const std::string counts = log.substr(expect + 12, log.find('\n', expect) - expect - 12);
+    if (log.find(counts, log.find("line 2670")) == std::string::npos) return "counts differ: " + log;
+    return "";
+  }
+  if (expect != std::string::npos) return "oracle stopped, indexed joining did not";
+  return "";
+}
+
+TEST(IndexedPipeline, EveryCorpusFileMatchesTheOracle) {
+  const std::string dir = std::string(CV_CORPUS) + "/cif";
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  TempDir tmp;
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".cif") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    EXPECT_EQ(compare_in_child(entry.path().string(), tmp), "");
+    files++;
+  }
+  EXPECT_GT(files, 0);
+}
+
+// A CIF text of the crystal's atoms under the given operations.
+std::string cif_text(const Crystal& c, const std::vector<std::string>& ops) {
+  std::string s = "data_generated\n";
+  const char* tags[6] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
+                         "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+  char buf[160];
+  for (int k = 0; k < 6; k++) {
+    std::snprintf(buf, sizeof buf, "%s %.10g\n", tags[k], c.cell[k]);
+    s += buf;
+  }
+  s += "loop_\n_symmetry_equiv_pos_as_xyz\n";
+  for (const std::string& op : ops) s += "'" + op + "'\n";
+  s += "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+       "_atom_site_fract_y\n_atom_site_fract_z\n";
+  char sym[3];
+  FileIO io;
+  for (size_t a = 0; a < c.atypes.size(); a++) {
+    io.find_element_name_from_index(c.atypes[a], sym);
+    std::snprintf(buf, sizeof buf, "%s%zu %s %.17g %.17g %.17g\n", sym, a + 1, sym, c.x_s[3 * a],
+                  c.x_s[3 * a + 1], c.x_s[3 * a + 2]);
+    s += buf;
+  }
+  return s;
+}
+
+// Generated crystals through the reader: space groups with special positions (atoms on
+// inversion centres, mirrors and axes), random atoms and chains, orthogonal and oblique cells.
+TEST(IndexedPipeline, GeneratedCrystalsMatchTheOracle) {
+  const std::vector<std::vector<std::string>> groups = {
+      {"x,y,z"},
+      {"x,y,z", "-x,-y,-z"},
+      {"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2"},
+      {"x,y,z", "-x,-y,z", "-y,x,z", "y,-x,z", "-x,-y,-z", "x,y,-z", "y,-x,-z", "-y,x,-z"},
+      {"x,y,z", "z,x,y", "y,z,x", "-x,-y,-z", "-z,-x,-y", "-y,-z,-x", "x+1/2,y+1/2,z",
+       "-x+1/2,-y+1/2,-z"},
+  };
+  std::mt19937 rng(31337);
+  TempDir tmp;
+  for (int trial = 0; trial < 24; trial++) {
+    SCOPED_TRACE(trial);
+    const std::vector<std::string>& ops = groups[trial % groups.size()];
+    Crystal c = random_crystal(rng, 4 + static_cast<int>(rng() % 40));
+    if (trial % groups.size() >= 3) {  // the 4-fold and 3-fold groups need a cube-like cell
+      c.cell[1] = c.cell[2] = c.cell[0];
+      c.cell[3] = c.cell[4] = c.cell[5] = 90.0;
+    }
+    // Special positions: atoms on the origin, on the mirror z = 0 and at the cell centre.
+    const double special[3][3] = {{0, 0, 0}, {0.21, 0.37, 0}, {0.5, 0.5, 0.5}};
+    for (const auto& p : special) {
+      c.x_s.insert(c.x_s.end(), p, p + 3);
+      c.atypes.push_back(8);
+    }
+    const std::string path = tmp.file("generated.cif");
+    write_file(path, cif_text(c, ops));
+    EXPECT_EQ(compare_in_child(path, tmp), "");
+  }
+}
+
+}  // namespace
