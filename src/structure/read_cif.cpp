@@ -85,7 +85,7 @@ void check_cell_given(const CifReader& reader, const std::string& path) {
 }
 
 // Two-character match, else the one-letter element of C1, O2-, N+; fatal for anything else.
-int cif_element_index(FileIO& io, const std::string& symbol, const std::string& label) {
+int cif_element_index(const FileIO& io, const std::string& symbol, const std::string& label) {
   const int index = io.find_element_index_one_letter(symbol);
   if (index < 0) {
     fatal_error("fileio", kPlaceUnknownElement, kStatusFatal,
