@@ -1,10 +1,10 @@
-# Top-level commands: build, test, test-sanitize, demo.
+# Top-level commands: build, test, test-sanitize, demo, fuzz, lint.
 BUILD_DIR ?= build
 SAN_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test test-sanitize demo clean
+.PHONY: all build test test-sanitize demo fuzz lint clean
 
 all: build
 
@@ -40,6 +40,16 @@ demo: build
 	  echo "--- $$prog wrote:"; \
 	  (cd $$dir && for f in *; do [ "$$f" = "$$1" ] || echo "  $$f ($$(wc -c < "$$f") bytes)"; done); \
 	done
+
+# Every fuzz target for FUZZ_SECONDS each (default 60); a crash, sanitizer report, leak, input
+# slower than 10 s or memory beyond 2 GB fails.
+FUZZ_SECONDS ?= 60
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh
+
+# clang-tidy and cppcheck; any finding fails.
+lint:
+	tools/static_analysis.sh
 
 clean:
 	rm -rf $(BUILD_DIR) $(SAN_DIR)

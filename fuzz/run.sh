@@ -15,7 +15,7 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 work=${FUZZ_DIR:-build-fuzz}
 corpus_root="$root/../shared/corpus"
 
-CXX=${FUZZ_CXX:-clang++} cmake -S fuzz -B "$work" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+CXX=${FUZZ_CXX:-$(command -v clang++-14 || echo clang++)} cmake -S fuzz -B "$work" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$work" -j "$(nproc)" >/dev/null
 
 # Largest input libFuzzer makes, per target: crystals are expanded and searched pair by pair, so
