@@ -251,7 +251,8 @@ void FileIO::make_spacegroup_P1(int /*nfract_tags*/) {
       const double z = cif_x_s[3 * a + 2];
       for (int r = 0; r < 3; r++) {
         const double p = ((rot[r][0] * x + rot[r][1] * y) + rot[r][2] * z) + trans[r];
-        if (!std::isfinite(p)) bad_operation(5520, spacegroup_ops[o], "gives a position out of range");
+        if (!std::isfinite(p))
+          bad_operation(5520, spacegroup_ops[o], "gives a position out of range");
         x_s[3 * copy + r] = wrap_position_step(p);
       }
     }
