@@ -1,10 +1,10 @@
-# Top-level commands: build, test, test-sanitize, demo, fuzz, lint.
+# Top-level commands: build, test, test-sanitize, demo, fuzz, lint, bench.
 BUILD_DIR ?= build
 SAN_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test test-sanitize demo fuzz lint clean
+.PHONY: all build test test-sanitize demo fuzz lint bench clean
 
 all: build
 
@@ -50,6 +50,18 @@ fuzz:
 # clang-tidy and cppcheck; any finding fails.
 lint:
 	tools/static_analysis.sh
+
+# Generates the synthetic crystals into $(BENCH_DIR)/crystals and times xyzsplit and symexpand on
+# each with a Release build (median of $(BENCH_RUNS) runs, peak memory, growth exponent).
+BENCH_DIR ?= $(BUILD_DIR)/bench
+BENCH_RUNS ?= 5
+
+bench:
+	cmake -S . -B $(BENCH_DIR)/release -DCMAKE_BUILD_TYPE=Release -DCV_BUILD_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BENCH_DIR)/release -j $(JOBS) --target xyzsplit symexpand make_crystals run_bench
+	@mkdir -p $(BENCH_DIR)/crystals
+	$(BENCH_DIR)/release/bin/make_crystals $(BENCH_DIR)/crystals
+	$(BENCH_DIR)/release/bin/run_bench $(BENCH_DIR)/release/bin $(BENCH_DIR)/crystals $(BENCH_RUNS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SAN_DIR)
