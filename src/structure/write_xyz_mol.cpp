@@ -1,5 +1,8 @@
 // XYZ and MDL mol (V2000, atoms only) writers; both overloads of a format write identical files.
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "fatal.h"
@@ -50,6 +53,71 @@ FILE* open_output(const char* path, int place, const char* message_format) {
   return fp;
 }
 
+// Room for one fixed-point field of any finite double (309 digits, sign, point, decimals).
+constexpr size_t kFixedFieldRoom = 400;
+
+// Writes v as printf's "%<width>.<precision>f" does in the C locale, for finite v: to_chars
+// rounds the exact binary value the same way; blanks pad on the left. Returns the end.
+char* put_fixed(char* p, double v, int width, int precision) {
+  char digits[kFixedFieldRoom];
+  const std::to_chars_result r =
+      std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, precision);
+  const int len = static_cast<int>(r.ptr - digits);
+  for (int k = len; k < width; k++) *p++ = ' ';
+  std::memcpy(p, digits, static_cast<size_t>(len));
+  return p + len;
+}
+
+// Writes symbol as "%2s" (right-aligned in two characters) or "%-2s" (left-aligned).
+char* put_symbol(char* p, const char* symbol, bool left) {
+  const size_t len = std::strlen(symbol);
+  for (size_t k = len; !left && k < 2; k++) *p++ = ' ';
+  std::memcpy(p, symbol, len);
+  p += len;
+  for (size_t k = len; left && k < 2; k++) *p++ = ' ';
+  return p;
+}
+
+bool all_finite(const double* xi) {
+  return std::isfinite(xi[0]) && std::isfinite(xi[1]) && std::isfinite(xi[2]);
+}
+
+// One line of kXyzAtomFormat, formatted here for speed (the bytes of the format exactly).
+void put_xyz_atom_line(FILE* fp, const char* symbol, const double* xi) {
+  if (!all_finite(xi)) {
+    std::fprintf(fp, kXyzAtomFormat, symbol, xi[0], xi[1], xi[2]);
+    return;
+  }
+  char line[3 * kFixedFieldRoom + 16];
+  char* p = put_symbol(line, symbol, false);
+  for (int k = 0; k < 3; k++) {
+    *p++ = ' ';
+    p = put_fixed(p, xi[k], 14, 10);
+  }
+  *p++ = '\n';
+  std::fwrite(line, 1, static_cast<size_t>(p - line), fp);
+}
+
+// One line of kMolAtomFormat, formatted here for speed (the bytes of the format exactly).
+void put_mol_atom_line(FILE* fp, const char* symbol, const double* xi) {
+  if (!all_finite(xi)) {
+    std::fprintf(fp, kMolAtomFormat, xi[0], xi[1], xi[2], symbol);
+    return;
+  }
+  static const char kZeroFields[] = "  0  0  0  0  0  0  0  0  0  0\n";
+  char line[3 * kFixedFieldRoom + 64];
+  char* p = line;
+  for (int k = 0; k < 3; k++) {
+    *p++ = ' ';
+    p = put_fixed(p, xi[k], 9, 4);
+  }
+  *p++ = ' ';
+  p = put_symbol(p, symbol, true);
+  std::memcpy(p, kZeroFields, sizeof kZeroFields - 1);
+  p += sizeof kZeroFields - 1;
+  std::fwrite(line, 1, static_cast<size_t>(p - line), fp);
+}
+
 // XYZ lines: count, comment, one line per atom.
 void write_xyz_body(FileIO& io, FILE* fp, int natoms, const int* atypes, const double* x) {
   std::fprintf(fp, kXyzCountFormat, natoms);
@@ -57,8 +125,7 @@ void write_xyz_body(FileIO& io, FILE* fp, int natoms, const int* atypes, const d
   char symbol[3];
   for (int i = 0; i < natoms; i++) {
     io.find_element_name_from_index(atypes[i], symbol);
-    const double* xi = x + 3 * static_cast<size_t>(i);
-    std::fprintf(fp, kXyzAtomFormat, symbol, xi[0], xi[1], xi[2]);
+    put_xyz_atom_line(fp, symbol, x + 3 * static_cast<size_t>(i));
   }
 }
 
@@ -69,8 +136,7 @@ void write_mol_body(FileIO& io, FILE* fp, int natoms, const int* atypes, const d
   char symbol[3];
   for (int i = 0; i < natoms; i++) {
     io.find_element_name_from_index(atypes[i], symbol);
-    const double* xi = x + 3 * static_cast<size_t>(i);
-    std::fprintf(fp, kMolAtomFormat, xi[0], xi[1], xi[2], symbol);
+    put_mol_atom_line(fp, symbol, x + 3 * static_cast<size_t>(i));
   }
   std::fputs(kMolEndLine, fp);
 }

@@ -1,0 +1,96 @@
+// The XYZ and mol atom lines are formatted without printf for speed; their bytes must equal what
+// the printf formats give for every kind of value.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fileio.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::string printf_line(const char* format, const char* symbol, const double* x, bool mol) {
+  char buf[1200];
+  if (mol) {
+    std::snprintf(buf, sizeof buf, format, x[0], x[1], x[2], symbol);
+  } else {
+    std::snprintf(buf, sizeof buf, format, symbol, x[0], x[1], x[2]);
+  }
+  return buf;
+}
+
+// Values where rounding or padding could go astray: exact ties at the last decimal kept (2^-11
+// has 11 decimals ending in 5; 2^-15 at four decimals), negative zero, values that round to a
+// negative zero, carries into a new digit, field overflow, huge and tiny numbers, non-finite.
+std::vector<double> awkward_values() {
+  std::vector<double> v = {0.0,
+                           -0.0,
+                           std::ldexp(1.0, -11),
+                           -std::ldexp(1.0, -11),
+                           std::ldexp(3.0, -11),
+                           std::ldexp(1.0, -15),
+                           std::ldexp(3.0, -15),
+                           0.00005,
+                           -0.00005,
+                           0.00015,
+                           -4e-11,
+                           -4e-5,
+                           9.99999999995,
+                           99.99995,
+                           -999.99995,
+                           1e-300,
+                           123456789.123456789,
+                           -12345678901234.5,
+                           1e300,
+                           -1.7976931348623157e308,
+                           std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::quiet_NaN(),
+                           -std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
+  std::mt19937_64 rng(8);
+  std::uniform_real_distribution<double> coord(-60.0, 60.0);
+  for (int i = 0; i < 3000; i++) v.push_back(coord(rng));
+  for (int i = 0; i < 500; i++) v.push_back(std::ldexp(static_cast<double>(rng() % 4096), -12 - static_cast<int>(rng() % 30)) * (rng() % 2 ? 1 : -1));
+  return v;
+}
+
+TEST(FixedPointWriter, XyzAndMolLinesEqualThePrintfFormats) {
+  const std::vector<double> values = awkward_values();
+  std::vector<double> x;
+  std::vector<int> types;
+  const int elements[] = {1, 6, 17, 26, 92};
+  for (size_t i = 0; i < values.size(); i++) {
+    x.push_back(values[i]);
+    x.push_back(values[(i * 7 + 3) % values.size()]);
+    x.push_back(values[(i * 13 + 5) % values.size()]);
+    types.push_back(elements[i % 5]);
+  }
+  const int n = static_cast<int>(types.size());
+  FileIO io;
+  TempDir dir;
+  io.write_data_xyz(dir.file("a.xyz").c_str(), n, types.data(), x.data());
+  io.write_data_mol(dir.file("a.mol").c_str(), n, types.data(), x.data());
+  std::string xyz = std::to_string(n) + "\nmol xyz file\n";
+  std::string mol = "Molecule\nCreated by CIRVA\n\n";
+  char counts[64];
+  std::snprintf(counts, sizeof counts, "%3d  0  0  0  0  0  0  0  0  0999 V2000\n", n);
+  mol += counts;
+  char symbol[3];
+  for (int i = 0; i < n; i++) {
+    io.find_element_name_from_index(types[i], symbol);
+    xyz += printf_line("%2s %14.10f %14.10f %14.10f\n", symbol, &x[3 * i], false);
+    mol += printf_line(" %9.4f %9.4f %9.4f %-2s  0  0  0  0  0  0  0  0  0  0\n", symbol, &x[3 * i],
+                       true);
+  }
+  mol += "M  END\n";
+  EXPECT_EQ(read_file(dir.file("a.xyz")), xyz);
+  EXPECT_EQ(read_file(dir.file("a.mol")), mol);
+}
+
+}  // namespace
