@@ -8,6 +8,7 @@
 
 #include "fatal.h"
 #include "fileio.h"
+#include "input_checks.h"
 #include "read_cif_loops.h"
 
 namespace {
@@ -109,6 +110,9 @@ void set_cif_atom_arrays(FileIO& io) {
     io.cif_x_s[3 * i] = std::strtod(io.cif_atoms.fract_x[i].c_str(), nullptr);
     io.cif_x_s[3 * i + 1] = std::strtod(io.cif_atoms.fract_y[i].c_str(), nullptr);
     io.cif_x_s[3 * i + 2] = std::strtod(io.cif_atoms.fract_z[i].c_str(), nullptr);
+    if (!finite_xyz(&io.cif_x_s[3 * i]))
+      fatal_not_finite(kPlaceCifNotFinite, "A coordinate of atom " + io.cif_atoms.label[i],
+                       io.crystal_file);
     io.coord_f2c(&io.cif_x_s[3 * i], &io.cif_x[3 * i]);
   }
 }
@@ -126,6 +130,7 @@ void FileIO::read_data_cif(const char* path, bool verbose) {
   if (verbose) std::printf(kReadingFormat, path);
   const std::vector<std::string> lines = read_lines(in);
   in.close();
+  if (!lines.empty()) reject_cr_only_line_ends(lines[0], lines.size() == 1, kPlaceCifCrOnly, path);
 
   CifReader reader(*this, lines);
   reader.scan();

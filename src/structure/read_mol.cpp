@@ -10,6 +10,7 @@
 
 #include "fatal.h"
 #include "fileio.h"
+#include "input_checks.h"
 #include "text_format.h"
 #include "trim.h"
 
@@ -130,6 +131,9 @@ void read_v2000_atoms(FileIO& io, std::istream& in, int i, int natoms, const cha
     io.mol_read_line++;
     for (size_t d = 0; d < 3; d++)
       x[3 * k + d] = mol_decimal_field(column_text(line, kCoordCols[d]));
+    if (!finite_xyz(&x[3 * k]))
+      fatal_not_finite(kPlaceMolNotFinite, strprintf("A coordinate at line %ld", io.mol_read_line),
+                       path);
     std::string symbol = column_text(line, kSymbolCols);
     atypes[k] = mol_element_index(io, trim(symbol));
   }
@@ -163,8 +167,10 @@ void FileIO::read_data_mol(const char* path, int i, bool verbose) {
   mol_read_line = 0;
 
   std::string counts;
-  for (int n = 0; n < 4; n++)
+  for (int n = 0; n < 4; n++) {
     if (std::getline(in, counts)) mol_read_line++;
+    if (n == 0) reject_cr_only_line_ends(counts, in.peek() == EOF, kPlaceMolCrOnly, path);
+  }
   if (mol_read_line < 4) counts.clear();
   if (counts.size() < kMinCountsLength)
     fatal_error("fileio", kPlaceShortCounts, kStatusMdlProblem, kShortCountsText);

@@ -6,6 +6,7 @@
 
 #include "fatal.h"
 #include "fileio.h"
+#include "input_checks.h"
 #include "read_mol.h"
 #include "text_format.h"
 #include "trim.h"
@@ -177,6 +178,9 @@ bool FileIO::ReadAtomBlock(std::istream& in, int i) {
     }
     atypes[k] = mol_element_index(*this, token(t, 4));
     for (size_t d = 0; d < 3; d++) x[3 * k + d] = mol_decimal_field(token(t, 5 + d));
+    if (!finite_xyz(&x[3 * k]))
+      fatal_not_finite(kPlaceMolNotFinite, strprintf("A coordinate at line %ld", mol_read_line),
+                       mol_read_path);
     if (!all_properties(t, kFirstAtomProperty)) return false;
   }
 }

@@ -7,6 +7,7 @@
 
 #include "fatal.h"
 #include "fileio.h"
+#include "input_checks.h"
 #include "text_format.h"
 #include "trim.h"
 
@@ -146,6 +147,7 @@ void FileIO::read_data_pdb(const char* path) {
   }
   const std::vector<std::string> lines = read_lines(fp);
   std::fclose(fp);
+  if (!lines.empty()) reject_cr_only_line_ends(lines[0], lines.size() == 1, kPlacePdbCrOnly, path);
 
   int natoms = 0;
   for (const std::string& line : lines) {
@@ -170,6 +172,8 @@ void FileIO::read_data_pdb(const char* path) {
       atypes[iatom] = atom_element(*this, line, static_cast<int>(l) + 1, path);
       for (int d = 0; d < 3; d++)
         x[3 * iatom + static_cast<size_t>(d)] = field_number(line, kCoordFields[d]);
+      if (!finite_xyz(&x[3 * iatom]))
+        fatal_not_finite(kPlacePdbNotFinite, strprintf("A coordinate at line %zu", l + 1), path);
       iatom++;
     }
   }

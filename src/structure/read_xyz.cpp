@@ -8,6 +8,7 @@
 
 #include "fatal.h"
 #include "fileio.h"
+#include "input_checks.h"
 #include "text_format.h"
 #include "trim.h"
 
@@ -71,6 +72,7 @@ void FileIO::read_data_xyz(const char* path) {
 
   std::string line;
   read_line(in, line);
+  reject_cr_only_line_ends(line, in.peek() == EOF, kPlaceXyzCrOnly, path);
   const long count = std::strtol(line.c_str(), nullptr, 10);
   if (count < 0 || count > INT_MAX)
     fatal_error("fileio", kPlaceBadCount, kStatusFatal, strprintf(kBadCountFormat, count, path));
@@ -96,6 +98,9 @@ void FileIO::read_data_xyz(const char* path) {
                   strprintf(kUnknownElementFormat, fields[0].c_str(), line_number, path));
     atypes.push_back(atype);
     for (int d = 1; d <= 3; d++) x.push_back(std::strtod(fields[d].c_str(), nullptr));
+    if (!finite_xyz(&x[x.size() - 3]))
+      fatal_not_finite(kPlaceXyzNotFinite, strprintf("A coordinate at line %ld", line_number),
+                       path);
   }
 
   natoms_cif = n;

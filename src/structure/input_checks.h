@@ -1,0 +1,29 @@
+// Checks that the readers share on what a file holds, before it reaches geometry or output.
+#ifndef FILEIO_INPUT_CHECKS_H
+#define FILEIO_INPUT_CHECKS_H
+
+#include <string>
+
+// Fatal places of these checks, one per reader.
+constexpr int kPlaceCifNotFinite = 5500;
+constexpr int kPlaceXyzNotFinite = 5501;
+constexpr int kPlaceMolNotFinite = 5502;
+constexpr int kPlacePdbNotFinite = 5503;
+constexpr int kPlaceCifCrOnly = 5510;
+constexpr int kPlaceXyzCrOnly = 5511;
+constexpr int kPlaceMolCrOnly = 5512;
+constexpr int kPlacePdbCrOnly = 5513;
+
+// True when x, y and z are all finite numbers (not nan, not infinite, not beyond the double range).
+bool finite_xyz(const double* xyz);
+
+// Fatal (status 255): "<what> in file "<path>" is not a finite number".
+[[noreturn]] void fatal_not_finite(int place, const std::string& what, const std::string& path);
+
+// Fatal (status 255) when the file's lines end in carriage returns alone: its first line (line
+// feed removed) holds a carriage return before its last character and no line follows. Read by
+// line feeds, such a file is one line, which no reader could take for what it holds.
+void reject_cr_only_line_ends(const std::string& first_line, bool no_line_follows, int place,
+                              const std::string& path);
+
+#endif
