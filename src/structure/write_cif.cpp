@@ -1,11 +1,13 @@
 // CIF writers: every CIF file written describes the structure in space group P1 with one explicit
 // atom-site loop; the header and the atom row below are shared by all of them.
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
 #include "fatal.h"
 #include "fileio.h"
+#include "fixed_format.h"
 #include "text_format.h"
 
 namespace {
@@ -89,8 +91,26 @@ void FileIO::write_cif_header(FILE* fp, const double cell[6], bool fractional) c
 void FileIO::write_cif_atom_row(FILE* fp, int label_number, int atype, const double* xyz) const {
   char symbol[3];
   find_element_name_from_index(atype, symbol);
-  const std::string label = strprintf(kCifLabelFormat, symbol, label_number);
-  std::fprintf(fp, kCifAtomRowFormat, label.c_str(), symbol, xyz[0], xyz[1], xyz[2]);
+  if (!all_finite3(xyz)) {
+    const std::string label = strprintf(kCifLabelFormat, symbol, label_number);
+    std::fprintf(fp, kCifAtomRowFormat, label.c_str(), symbol, xyz[0], xyz[1], xyz[2]);
+    return;
+  }
+  // The bytes of kCifAtomRowFormat with the label of kCifLabelFormat, formatted here for speed.
+  static const char kRowTail[] = "  0.00000  Uiso   1.00\n";
+  char label[16];
+  *put_int(put_text(label, symbol, 0, true), label_number) = '\0';
+  char line[3 * kFixedFieldRoom + 64];
+  char* p = put_text(line, label, 5, true);
+  *p++ = ' ';
+  p = put_text(p, symbol, 2, false);
+  for (int k = 0; k < 3; k++) {
+    *p++ = ' ';
+    p = put_fixed(p, xyz[k], 10, 6);
+  }
+  std::memcpy(p, kRowTail, sizeof kRowTail - 1);
+  p += sizeof kRowTail - 1;
+  std::fwrite(line, 1, static_cast<size_t>(p - line), fp);
 }
 
 void FileIO::write_data_cif(const char* path, bool fractional) {

@@ -1,12 +1,11 @@
 // XYZ and MDL mol (V2000, atoms only) writers; both overloads of a format write identical files.
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "fatal.h"
 #include "fileio.h"
+#include "fixed_format.h"
 #include "text_format.h"
 
 namespace {
@@ -53,43 +52,14 @@ FILE* open_output(const char* path, int place, const char* message_format) {
   return fp;
 }
 
-// Room for one fixed-point field of any finite double (309 digits, sign, point, decimals).
-constexpr size_t kFixedFieldRoom = 400;
-
-// Writes v as printf's "%<width>.<precision>f" does in the C locale, for finite v: to_chars
-// rounds the exact binary value the same way; blanks pad on the left. Returns the end.
-char* put_fixed(char* p, double v, int width, int precision) {
-  char digits[kFixedFieldRoom];
-  const std::to_chars_result r =
-      std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, precision);
-  const int len = static_cast<int>(r.ptr - digits);
-  for (int k = len; k < width; k++) *p++ = ' ';
-  std::memcpy(p, digits, static_cast<size_t>(len));
-  return p + len;
-}
-
-// Writes symbol as "%2s" (right-aligned in two characters) or "%-2s" (left-aligned).
-char* put_symbol(char* p, const char* symbol, bool left) {
-  const size_t len = std::strlen(symbol);
-  for (size_t k = len; !left && k < 2; k++) *p++ = ' ';
-  std::memcpy(p, symbol, len);
-  p += len;
-  for (size_t k = len; left && k < 2; k++) *p++ = ' ';
-  return p;
-}
-
-bool all_finite(const double* xi) {
-  return std::isfinite(xi[0]) && std::isfinite(xi[1]) && std::isfinite(xi[2]);
-}
-
 // One line of kXyzAtomFormat, formatted here for speed (the bytes of the format exactly).
 void put_xyz_atom_line(FILE* fp, const char* symbol, const double* xi) {
-  if (!all_finite(xi)) {
+  if (!all_finite3(xi)) {
     std::fprintf(fp, kXyzAtomFormat, symbol, xi[0], xi[1], xi[2]);
     return;
   }
   char line[3 * kFixedFieldRoom + 16];
-  char* p = put_symbol(line, symbol, false);
+  char* p = put_text(line, symbol, 2, false);
   for (int k = 0; k < 3; k++) {
     *p++ = ' ';
     p = put_fixed(p, xi[k], 14, 10);
@@ -100,7 +70,7 @@ void put_xyz_atom_line(FILE* fp, const char* symbol, const double* xi) {
 
 // One line of kMolAtomFormat, formatted here for speed (the bytes of the format exactly).
 void put_mol_atom_line(FILE* fp, const char* symbol, const double* xi) {
-  if (!all_finite(xi)) {
+  if (!all_finite3(xi)) {
     std::fprintf(fp, kMolAtomFormat, xi[0], xi[1], xi[2], symbol);
     return;
   }
@@ -112,7 +82,7 @@ void put_mol_atom_line(FILE* fp, const char* symbol, const double* xi) {
     p = put_fixed(p, xi[k], 9, 4);
   }
   *p++ = ' ';
-  p = put_symbol(p, symbol, true);
+  p = put_text(p, symbol, 2, true);
   std::memcpy(p, kZeroFields, sizeof kZeroFields - 1);
   p += sizeof kZeroFields - 1;
   std::fwrite(line, 1, static_cast<size_t>(p - line), fp);

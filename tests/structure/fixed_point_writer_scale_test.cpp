@@ -93,4 +93,30 @@ TEST(FixedPointWriter, XyzAndMolLinesEqualThePrintfFormats) {
   EXPECT_EQ(read_file(dir.file("a.mol")), mol);
 }
 
+TEST(FixedPointWriter, CifAtomRowsEqualThePrintfFormat) {
+  const std::vector<double> values = awkward_values();
+  FileIO io;
+  TempDir dir;
+  FILE* fp = std::fopen(dir.file("rows.cif").c_str(), "w");
+  ASSERT_NE(fp, nullptr);
+  std::string expected;
+  const int elements[] = {1, 6, 17, 26, 92};
+  const int labels[] = {1, 9, 10, 99999, 2147483647};
+  char symbol[3];
+  char buf[1400];
+  for (size_t i = 0; i < values.size(); i++) {
+    const double x[3] = {values[i], values[(i * 7 + 3) % values.size()],
+                         values[(i * 13 + 5) % values.size()]};
+    const int type = elements[i % 5];
+    io.write_cif_atom_row(fp, labels[i % 5], type, x);
+    io.find_element_name_from_index(type, symbol);
+    const std::string label = symbol + std::to_string(labels[i % 5]);
+    std::snprintf(buf, sizeof buf, "%-5s %2s %10.6f %10.6f %10.6f  0.00000  Uiso   1.00\n",
+                  label.c_str(), symbol, x[0], x[1], x[2]);
+    expected += buf;
+  }
+  std::fclose(fp);
+  EXPECT_EQ(read_file(dir.file("rows.cif")), expected);
+}
+
 }  // namespace
