@@ -153,6 +153,9 @@ void FileIO::read_data_cif(const char* path, bool verbose) {
   cif_x.resize(3 * static_cast<size_t>(natoms_cif));
   for (size_t i = 0; i < static_cast<size_t>(natoms_cif); i++) {
     coord_f2c(&cif_x_s[3 * i], &cif_x[3 * i]);
+    if (!finite_xyz(&cif_x[3 * i]))
+      fatal_not_finite(kPlaceCifNotFinite,
+                       "The Cartesian position of unit-cell atom " + std::to_string(i + 1), path);
   }
   separate_cif_molecules(verbose);
 

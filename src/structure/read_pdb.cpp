@@ -188,6 +188,10 @@ void FileIO::read_data_pdb(const char* path) {
   cif_atypes = std::move(atypes);
   cif_x = std::move(x);
   cif_x_s.assign(cif_x.size(), 0.0);
-  for (size_t i = 0; i < static_cast<size_t>(natoms); i++)
+  for (size_t i = 0; i < static_cast<size_t>(natoms); i++) {
     coord_c2f(&cif_x[3 * i], &cif_x_s[3 * i]);
+    if (!finite_xyz(&cif_x_s[3 * i]))
+      fatal_not_finite(kPlacePdbNotFinite, strprintf("The fractional position of atom %zu", i + 1),
+                       path);
+  }
 }

@@ -160,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{"cif_minus_inf_coordinate", Reader::kCif, cif_text("-INF"), 255, "line 5500"},
         FatalCase{"cif_coordinate_beyond_double", Reader::kCif, cif_text("1e999"), 255,
                   "line 5500"},
+        FatalCase{"cif_cartesian_beyond_double", Reader::kCif, cif_text("1e308"), 255,
+                  "line 5500 .*The Cartesian position of unit-cell atom 2 in file"},
         FatalCase{"cif_nan_cell", Reader::kCif, cif_text("0.1", "nan"), 255,
                   "line 5001 .*cell parameter b is not a finite number"},
         FatalCase{"cif_inf_cell", Reader::kCif, cif_text("0.1", "inf"), 255, "line 5001"},
@@ -187,6 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 5314"},
         FatalCase{"pdb_coordinate_beyond_double", Reader::kPdb, pdb_text("   1e999"), 255,
                   "line 5503 .*A coordinate at line 3 in file .* is not a finite number"},
+        FatalCase{"pdb_fractional_beyond_double", Reader::kPdb,
+                  replace_all(pdb_text(" 1e308.0"), "    5.000", "    0.500"), 255,
+                  "line 5503 .*The fractional position of atom 2 in file"},
         FatalCase{"pdb_cr_only", Reader::kPdb, cr_only(pdb_text()), 255, kCrOnly}),
     [](const ::testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
 
