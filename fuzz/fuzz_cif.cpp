@@ -52,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FileIO io;
     io.output_dir = dir + "/bonds";
     io.read_crystal_molecules(path.c_str(), true, true);
+    fuzz_require_finite(io.cif_x_s, "cif_x_s");
+    fuzz_require_finite(io.cif_x, "cif_x");
+    for (const std::vector<double>& x : io.mol_x) fuzz_require_finite(x, "mol_x");
     write_molecules(io, dir);
     write_cells(io, dir);
   });

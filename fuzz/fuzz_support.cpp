@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +47,15 @@ void empty_folder() {
 }
 
 }  // namespace
+
+void fuzz_require_finite(const std::vector<double>& values, const char* what) {
+  for (const double v : values) {
+    if (!std::isfinite(v)) {
+      std::fprintf(stderr, "fuzz: %s holds a non-finite value after a completed run\n", what);
+      std::abort();
+    }
+  }
+}
 
 void fuzz_run_guarded(const std::function<void()>& body) {
   setup_once();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Thrown by the fatal hook: unwinding runs the destructors of everything the run built, so a
 // fatal error leaks nothing (the library holds its data in vectors, streams and closed FILEs).
@@ -18,6 +19,10 @@ struct FuzzFatal {
 // A fatal error ends body early; anything else thrown reaches libFuzzer as a crash.
 void fuzz_run_on_file(const uint8_t* data, size_t size, const char* name,
                       const std::function<void(const std::string&, const std::string&)>& body);
+
+// Aborts (a finding) when a completed read left a coordinate that is not a finite number: the
+// readers promise a fatal error instead.
+void fuzz_require_finite(const std::vector<double>& values, const char* what);
 
 // Calls body with the fatal hook set; a fatal error ends it early and is not a finding.
 void fuzz_run_guarded(const std::function<void()>& body);
