@@ -81,31 +81,15 @@ int rescan_join(const FileIO& io, int n, const double* radii, double* x_s) {
   return static_cast<int>(members.size());
 }
 
-// The same two rescans with each failed pair remembered (for the larger corpus cells): a candidate
-// is never moved while unplaced and a member never after joining, so a pair that failed fails
-// again at every later step; a pair that passes ends its search and is never asked again.
-class FailedPairs {
- public:
-  explicit FailedPairs(int n) : n_(static_cast<size_t>(n)), failed_(n_ * n_, 0) {}
-  template <class Test>
-  bool passes(int i, int m, Test test) {
-    char& f = failed_[static_cast<size_t>(i) * n_ + m];
-    if (f) return false;
-    if (test()) return true;
-    f = 1;
-    return false;
-  }
-
- private:
-  size_t n_;
-  std::vector<char> failed_;
-};
-
+// The same two rescans, remembering for each waiting atom how many members (in join order) it
+// has already failed against (for the larger corpus cells): a candidate is never moved while
+// unplaced and a member never after joining, so those pairs fail again at every later step and
+// only the members that joined since are tested. Order and partners are as above.
 void memo_rescan_separation(const FileIO& io, std::vector<int>& natoms_out,
                             std::vector<int>& atoms) {
   const int n = io.natoms_cif;
-  FailedPairs memo(n);
   std::vector<int> unassigned(static_cast<size_t>(n), 1);
+  std::vector<size_t> failed_upto(static_cast<size_t>(n), 0);
   int placed = 0;
   while (placed < n) {
     std::vector<int> members;
@@ -116,16 +100,18 @@ void memo_rescan_separation(const FileIO& io, std::vector<int>& natoms_out,
         break;
       }
     }
+    std::fill(failed_upto.begin(), failed_upto.end(), 0);
     for (;;) {
       int found = -1;
       for (int i = 0; i < n && found < 0; i++) {
         if (!unassigned[i]) continue;
-        for (int m : members) {
+        for (size_t k = failed_upto[i]; k < members.size(); k++) {
           double dist = 0;
-          if (m != i && memo.passes(i, m, [&] { return io.cif_atoms_bonded(i, m, &dist); })) {
+          if (members[k] != i && io.cif_atoms_bonded(i, members[k], &dist)) {
             found = i;
             break;
           }
+          failed_upto[i] = k + 1;
         }
       }
       if (found < 0) break;
@@ -139,8 +125,8 @@ void memo_rescan_separation(const FileIO& io, std::vector<int>& natoms_out,
 }
 
 int memo_rescan_join(const FileIO& io, int n, const double* radii, double* x_s) {
-  FailedPairs memo(n);
   std::vector<int> unplaced(static_cast<size_t>(n), 1);
+  std::vector<size_t> failed_upto(static_cast<size_t>(n), 0);
   std::vector<int> members = {0};
   unplaced[0] = 0;
   while (static_cast<int>(members.size()) < n) {
@@ -148,13 +134,14 @@ int memo_rescan_join(const FileIO& io, int n, const double* radii, double* x_s) 
     double place[3];
     for (int i = 0; i < n && found < 0; i++) {
       if (!unplaced[i]) continue;
-      for (int m : members) {
+      for (size_t k = failed_upto[i]; k < members.size(); k++) {
         double dist = 0;
-        if (m != i &&
-            memo.passes(i, m, [&] { return io.molecule_atoms_bonded(x_s, radii, i, m, &dist, place); })) {
+        if (members[k] != i &&
+            io.molecule_atoms_bonded(x_s, radii, i, members[k], &dist, place)) {
           found = i;
           break;
         }
+        failed_upto[i] = k + 1;
       }
     }
     if (found < 0) break;
