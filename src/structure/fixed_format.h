@@ -18,7 +18,7 @@ inline char* put_fixed(char* p, double v, int width, int precision) {
       std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, precision);
   const int len = static_cast<int>(r.ptr - digits);
   for (int k = len; k < width; k++) *p++ = ' ';
-  std::memcpy(p, digits, static_cast<size_t>(len));
+  std::memcpy(p, digits, static_cast<size_t>(len));  // NOLINT(bugprone-not-null-terminated-result)
   return p + len;
 }
 
@@ -26,7 +26,7 @@ inline char* put_fixed(char* p, double v, int width, int precision) {
 inline char* put_text(char* p, const char* text, size_t width, bool left) {
   const size_t len = std::strlen(text);
   for (size_t k = len; !left && k < width; k++) *p++ = ' ';
-  std::memcpy(p, text, len);
+  std::memcpy(p, text, len);  // NOLINT(bugprone-not-null-terminated-result): a field, not a string
   p += len;
   for (size_t k = len; left && k < width; k++) *p++ = ' ';
   return p;
