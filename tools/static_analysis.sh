@@ -15,10 +15,11 @@ status=0
 echo "clang-tidy: src/"
 if ! "$run_tidy" -clang-tidy-binary "$tidy" -p "$dir" -j "$jobs" -quiet 'src/' \
      >"$dir/clang-tidy.log" 2>&1; then
-  grep -E -A3 '(error|warning):' "$dir/clang-tidy.log" | head -100
+  sed 's/\x1b\[[0-9;]*m//g' "$dir/clang-tidy.log" | grep -E -A3 '(error|warning):' | head -100 || true
   status=1
 fi
 echo "clang-tidy: fuzz/"
+: >"$dir/clang-tidy-fuzz.log"
 for f in fuzz/*.cpp; do
   if ! "$tidy" -quiet "$f" -- -std=c++17 -Isrc/util -Isrc/structure >>"$dir/clang-tidy-fuzz.log" 2>&1; then
     status=1
