@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <queue>
 #include <limits>
+#include <queue>
 #include <vector>
 
 #include "cell_list.h"
