@@ -15,7 +15,8 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 work=${FUZZ_DIR:-build-fuzz}
 corpus_root="$root/../shared/corpus"
 
-CXX=${FUZZ_CXX:-$(command -v clang++-14 || echo clang++)} cmake -S fuzz -B "$work" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cxx=${FUZZ_CXX:-$(command -v clang++-14 || echo clang++)}
+CXX=$cxx cmake -S fuzz -B "$work" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$work" -j "$(nproc)" >/dev/null
 
 # Largest input libFuzzer makes, per target: crystals are expanded and searched pair by pair, so
@@ -43,16 +44,20 @@ seed_files() {
   return 0
 }
 
+# Runs one target; its exit status goes to run/<target>/status.
 run_target() {
   local t=$1
   local dir="$work/run/$t"
   mkdir -p "$dir/corpus" "$dir/artifacts"
+  echo 1 >"$dir/status"
   seed_files "$t" | while read -r f; do cp "$f" "$dir/corpus/seed_$(basename "$f")"; done
+  local rc=0
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$work/fuzz_$t" "$dir/corpus" -dict="fuzz/dict/$t.dict" -max_total_time="$seconds" \
       -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$t")" -print_final_stats=1 \
-      -artifact_prefix="$dir/artifacts/" >"$dir/log" 2>&1
+      -artifact_prefix="$dir/artifacts/" >"$dir/log" 2>&1 || rc=$?
+  echo "$rc" >"$dir/status"
 }
 
 # One line per target: status, executions per second, coverage and features at the end.
@@ -60,29 +65,29 @@ summary() {
   local t=$1 rc=$2
   local log="$work/run/$t/log"
   local eps cov ft
-  eps=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
-  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  eps=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1) || true
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2) || true
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2) || true
   printf '%-6s %-6s exec/s %-7s cov %-6s ft %s\n' "$t" "$([ "$rc" = 0 ] && echo ok || echo FAIL)" \
     "${eps:-?}" "${cov:-?}" "${ft:-?}"
 }
 
-declare -A pids
-failed=0
 running=0
 for t in $targets; do
-  run_target "$t" & pids[$t]=$!
+  run_target "$t" &
   running=$((running + 1))
   if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
 done
+wait
+failed=0
 for t in $targets; do
-  rc=0
-  wait "${pids[$t]}" || rc=$?
+  rc=$(cat "$work/run/$t/status")
   summary "$t" "$rc"
   if [ "$rc" != 0 ]; then
     failed=1
     echo "--- fuzz_$t found a problem ($work/run/$t/log, inputs in $work/run/$t/artifacts):"
-    grep -E -A30 'ERROR: |runtime error|==[0-9]+==' "$work/run/$t/log" | head -60
+    grep -E -A30 'ERROR: |runtime error|==[0-9]+==' "$work/run/$t/log" | head -60 ||
+      tail -5 "$work/run/$t/log"
   fi
 done
 exit $failed
