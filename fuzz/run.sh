@@ -19,11 +19,12 @@ cxx=${FUZZ_CXX:-$(command -v clang++-14 || echo clang++)}
 CXX=$cxx cmake -S fuzz -B "$work" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$work" -j "$(nproc)" >/dev/null
 
-# Largest input libFuzzer makes, per target: crystals are expanded and searched pair by pair, so
-# their inputs stay smaller.
+# Largest input libFuzzer makes, per target. A crystal's work grows with operations x atoms and
+# with the bonded pairs among the copies: 16 KB of duplicated rows in a small cubic cell make
+# 15000 atoms with a thousand neighbours each (seconds of honest work under the sanitizers).
 max_len() {
   case $1 in
-    cif) echo 16384 ;;
+    cif) echo 8192 ;;
     symop) echo 256 ;;
     *) echo 65536 ;;
   esac
