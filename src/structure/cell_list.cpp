@@ -16,6 +16,8 @@ constexpr double kLoosePosition = 1e6;
 constexpr int kMaxBinsPerAxis = 1024;
 constexpr size_t kBinsPerAtom = 2;
 constexpr size_t kMinTotalBins = 64;
+// Up to this many atoms one bin is cheaper than visiting 27.
+constexpr int kOneBinAtoms = 32;
 
 // Bins of one axis: each at least bound wide, and at least three (else one bin) so that a bin
 // and its two neighbours are distinct.
@@ -74,7 +76,7 @@ RadiusSplit split_wide_radii(const double* radii, int natoms) {
 PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double bounds[3],
                                    const std::vector<char>& always)
     : natoms_(natoms > 0 ? natoms : 0) {
-  for (int k = 0; k < 3; k++) nbins_[k] = bins_for_bound(bounds[k]);
+  for (int k = 0; k < 3; k++) nbins_[k] = natoms_ <= kOneBinAtoms ? 1 : bins_for_bound(bounds[k]);
   // Coarsen the finest axis until the bins are few enough for the atoms.
   const size_t limit = std::max(kMinTotalBins, kBinsPerAtom * static_cast<size_t>(natoms_));
   for (;;) {

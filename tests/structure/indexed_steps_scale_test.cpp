@@ -449,21 +449,27 @@ TEST(PeriodicCellList, BinsShrinkWithTheBoundAndObliqueCellsNeedWiderBounds) {
 }
 
 TEST(PeriodicCellList, FarAndNonFiniteAndWideAtomsAreCandidatesOfEveryQuery) {
-  const std::vector<double> x_s = {0.1, 0.1, 0.1, 0.6, 0.6, 0.6, 1e7, 0.6, 0.6,
-                                   NAN, 0.1, 0.1, 0.62, 0.6, 0.6};
-  const double bounds[3] = {0.05, 0.05, 0.05};
-  const std::vector<char> always = {0, 0, 0, 0, 1};
-  const PeriodicCellList cells(x_s.data(), 5, bounds, always);
+  std::vector<double> x_s = {0.1, 0.1, 0.1, 0.6, 0.6, 0.6, 1e7, 0.6, 0.6,
+                             NAN, 0.1, 0.1, 0.62, 0.6, 0.6};
+  std::vector<char> always = {0, 0, 0, 0, 1};
+  for (int k = 0; k < 40; k++) {  // enough atoms for bins, all far from the first atom
+    x_s.insert(x_s.end(), {0.4, 0.4, 0.4 + 0.001 * k});
+    always.push_back(0);
+  }
+  const int n = static_cast<int>(always.size());
+  const double bounds[3] = {0.05, 0.5, 0.5};  // 20 bins along x only
+  const PeriodicCellList cells(x_s.data(), n, bounds, always);
+  ASSERT_EQ(cells.bins(0), 20);
   std::vector<int> got;
   cells.for_each_candidate(&x_s[0], false, [&](int j) { got.push_back(j); });
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<int>{0, 2, 3, 4}));
   got.clear();
   cells.for_each_candidate(&x_s[6], false, [&](int j) { got.push_back(j); });
-  EXPECT_EQ(got.size(), 5u);  // a far query sees everything
+  EXPECT_EQ(static_cast<int>(got.size()), n);  // a far query sees everything
   got.clear();
   cells.for_each_candidate(&x_s[0], true, [&](int j) { got.push_back(j); });
-  EXPECT_EQ(got.size(), 5u);
+  EXPECT_EQ(static_cast<int>(got.size()), n);
 }
 
 // ---- Whole pipeline: read, expand, separate, join, against an oracle built from the text ----
