@@ -187,8 +187,9 @@ void random_cell(std::mt19937& rng, double cell[6]) {
 }
 
 // Atoms of every awkward kind: uniform, on and near the faces, outside [0, 1), exactly half a
-// cell from another atom, chains that cross faces, copies and near copies of other atoms.
-Crystal random_crystal(std::mt19937& rng, int natoms) {
+// cell from another atom, chains that cross faces, copies and near copies of other atoms, and a
+// few far out of the cell or not a number.
+Crystal random_crystal(std::mt19937& rng, int natoms, bool far_atoms = true) {
   Crystal c;
   random_cell(rng, c.cell);
   FileIO io;
@@ -224,6 +225,12 @@ Crystal random_crystal(std::mt19937& rng, int natoms) {
         const double image = (rng() % 4 == 0) ? (rng() % 2 ? 1.0 : -1.0) : 0.0;
         p[k] = q[k] + jitter + image;
       }
+    } else if (kind == 6 && far_atoms && have > 0 && rng() % 4 == 0) {
+      // Far out of the cell (beyond what a bin can hold) or not a number.
+      const double* q = &c.x_s[3 * (rng() % have)];
+      const double far[] = {1e7, -3e9, 4503599627370496.0, NAN};
+      for (int k = 0; k < 3; k++) p[k] = q[k];
+      p[rng() % 3] += far[rng() % 4];
     } else {
       for (double& v : p) v = unit(rng);
     }
@@ -655,7 +662,7 @@ TEST(IndexedPipeline, GeneratedCrystalsMatchTheOracle) {
   for (int trial = 0; trial < 24; trial++) {
     SCOPED_TRACE(trial);
     const std::vector<std::string>& ops = groups[trial % groups.size()];
-    Crystal c = random_crystal(rng, 4 + static_cast<int>(rng() % 40));
+    Crystal c = random_crystal(rng, 4 + static_cast<int>(rng() % 40), false);  // readable
     if (trial % groups.size() >= 3) {  // the 4-fold and 3-fold groups need a cube-like cell
       c.cell[1] = c.cell[2] = c.cell[0];
       c.cell[3] = c.cell[4] = c.cell[5] = 90.0;
