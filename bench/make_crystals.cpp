@@ -33,12 +33,16 @@ const char* const kAtomsHeading =
     "_atom_site_fract_z\n";
 // One atom row: label (symbol and number), symbol, x, y, z.
 const char* const kAtomFormat = "%s%zu %s %.6f %.6f %.6f\n";
+// Progress line: path, atom rows, operations.
+const char* const kWrittenFormat = "  %-24s %8zu atom rows, %2zu operations\n";
+const char* const kCannotWriteFormat = "cannot write %s\n";
+const char* const kUsage = "usage: make_crystals <folder>\n";
 
 bool write_cif(const std::string& path, const char* name, const double cell[6],
                const std::vector<std::string>& ops, const std::vector<Site>& sites) {
   FILE* fp = std::fopen(path.c_str(), "w");
   if (fp == nullptr) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::fprintf(stderr, kCannotWriteFormat, path.c_str());
     return false;
   }
   std::fprintf(fp, kHeaderFormat, name, cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]);
@@ -50,7 +54,7 @@ bool write_cif(const std::string& path, const char* name, const double cell[6],
     std::fprintf(fp, kAtomFormat, s.symbol, i + 1, s.symbol, s.x, s.y, s.z);
   }
   std::fclose(fp);
-  std::printf("  %-24s %8zu atom rows, %2zu operations\n", path.c_str(), sites.size(), ops.size());
+  std::printf(kWrittenFormat, path.c_str(), sites.size(), ops.size());
   return true;
 }
 
@@ -200,7 +204,7 @@ void special_positions(const std::string& dir, int n) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make_crystals <folder>\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string dir = argv[1];

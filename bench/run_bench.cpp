@@ -22,6 +22,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Growth exponent cell.
+const char* const kExponentFormat = "%.2f";
+const char* const kUsage = "usage: run_bench <bin folder> <crystal folder> [runs]\n";
+// Legend: number of runs.
+const char* const kLegendFormat =
+    "Median of %d runs per program; peak resident memory of the largest run; exp: growth "
+    "exponent of the time against the previous size (1 is linear).\n\n";
+// Target lines: smaller input, larger input, atom ratio, xyzsplit and symexpand time ratios.
+const char* const kRatioFormat =
+    "%s -> %s (atoms x%.1f): xyzsplit time x%.2f, symexpand time x%.2f\n";
+// Target line: input, xyzsplit seconds, peak megabytes.
+const char* const kLargestFormat = "%s through xyzsplit: %.3f s, peak %.1f MB\n";
+
 struct Run {
   double seconds = 0.0;
   long peak_kb = 0;
@@ -117,7 +130,8 @@ std::string exponent(const Input* prev, const Input& cur, bool split) {
   const double t1 = split ? cur.split.seconds : cur.expand.seconds;
   if (t0 <= 0.0 || t1 <= 0.0 || prev->atoms <= 0 || cur.atoms <= prev->atoms) return "";
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", std::log(t1 / t0) / std::log(double(cur.atoms) / prev->atoms));
+  std::snprintf(buf, sizeof buf, kExponentFormat,
+                std::log(t1 / t0) / std::log(static_cast<double>(cur.atoms) / prev->atoms));
   return buf;
 }
 
@@ -138,7 +152,7 @@ const Input* find(const std::vector<Input>& inputs, const std::string& name) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: run_bench <bin folder> <crystal folder> [runs]\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string bin = fs::absolute(argv[1]).string();
@@ -166,9 +180,7 @@ int main(int argc, char** argv) {
   if (made == nullptr) return 1;
   const std::string work = std::string(made) + "/out";
 
-  std::printf("Median of %d runs per program; peak resident memory of the largest run; exp: growth "
-              "exponent of the time against the previous size (1 is linear).\n\n",
-              runs);
+  std::printf(kLegendFormat, runs);
   std::fputs(kTableHead, stdout);
   const Input* prev = nullptr;
   bool all_ok = true;
@@ -188,13 +200,13 @@ int main(int argc, char** argv) {
   fs::remove_all(made);
 
   // Targets: time ratios between the sizes named and the largest molecular cell's figures.
-  std::printf("\n");
+  std::fputs("\n", stdout);
   const auto ratio = [&](const char* from, const char* to) {
     const Input* a = find(inputs, from);
     const Input* b = find(inputs, to);
     if (a == nullptr || b == nullptr) return;
-    std::printf("%s -> %s (atoms x%.1f): xyzsplit time x%.2f, symexpand time x%.2f\n", from, to,
-                double(b->atoms) / a->atoms, b->split.seconds / a->split.seconds,
+    std::printf(kRatioFormat, from, to,
+                static_cast<double>(b->atoms) / a->atoms, b->split.seconds / a->split.seconds,
                 b->expand.seconds / a->expand.seconds);
   };
   ratio("mol_15360_P1.cif", "mol_122880_P1.cif");
@@ -203,7 +215,7 @@ int main(int argc, char** argv) {
   for (const char* big : {"mol_122880_P1.cif", "mol_122880_F-1.cif"}) {
     const Input* b = find(inputs, big);
     if (b != nullptr) {
-      std::printf("%s through xyzsplit: %.3f s, peak %.1f MB\n", big, b->split.seconds,
+      std::printf(kLargestFormat, big, b->split.seconds,
                   b->split.peak_kb / 1024.0);
     }
   }
