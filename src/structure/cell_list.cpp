@@ -28,8 +28,7 @@ int bins_for_bound(double bound) {
   return static_cast<int>(n);
 }
 
-int bin_of(double x, int nbins) {
-  const double f = x - std::floor(x);  // in [0, 1]; 1 only through rounding of tiny negatives
+int bin_of(double f, int nbins) {
   int b = static_cast<int>(f * nbins);
   if (b >= nbins) b = nbins - 1;
   if (b < 0) b = 0;
@@ -76,7 +75,10 @@ RadiusSplit split_wide_radii(const double* radii, int natoms) {
 PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double bounds[3],
                                    const std::vector<char>& always)
     : natoms_(natoms > 0 ? natoms : 0) {
-  for (int k = 0; k < 3; k++) nbins_[k] = natoms_ <= kOneBinAtoms ? 1 : bins_for_bound(bounds[k]);
+  for (int k = 0; k < 3; k++) {
+    bounds_[k] = bounds[k];
+    nbins_[k] = natoms_ <= kOneBinAtoms ? 1 : bins_for_bound(bounds[k]);
+  }
   // Coarsen the finest axis until the bins are few enough for the atoms.
   const size_t limit = std::max(kMinTotalBins, kBinsPerAtom * static_cast<size_t>(natoms_));
   for (;;) {
@@ -89,14 +91,16 @@ PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double b
     nbins_[k] = nbins_[k] / 2 >= 3 ? nbins_[k] / 2 : 1;
   }
   const size_t total = static_cast<size_t>(nbins_[0]) * nbins_[1] * nbins_[2];
-  std::vector<size_t> bin_of_atom(static_cast<size_t>(natoms_), total);  // total: not binned
+  const size_t n = static_cast<size_t>(natoms_);
+  std::vector<size_t> bin_of_atom(n, total);  // total: not binned
+  std::vector<double> frac(3 * n);
   bin_start_.assign(total + 1, 0);
-  for (int i = 0; i < natoms_; i++) {
+  for (size_t i = 0; i < n; i++) {
     int b[3];
-    const bool in_bins = !(static_cast<size_t>(i) < always.size() && always[i]) &&
-                         bin_position(&x_s[3 * static_cast<size_t>(i)], b);
+    const bool in_bins =
+        !(i < always.size() && always[i]) && locate(&x_s[3 * i], &frac[3 * i], b);
     if (!in_bins) {
-      always_.push_back(i);
+      always_.push_back(static_cast<int>(i));
       continue;
     }
     const size_t bin = (static_cast<size_t>(b[0]) * nbins_[1] + b[1]) * nbins_[2] + b[2];
@@ -105,16 +109,23 @@ PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double b
   }
   for (size_t k = 0; k < total; k++) bin_start_[k + 1] += bin_start_[k];
   bin_atoms_.resize(bin_start_[total]);
+  slot_frac_.resize(3 * bin_start_[total]);
   std::vector<size_t> fill(bin_start_.begin(), bin_start_.end() - 1);
-  for (int i = 0; i < natoms_; i++) {
-    if (bin_of_atom[i] < total) bin_atoms_[fill[bin_of_atom[i]]++] = i;
+  for (size_t i = 0; i < n; i++) {
+    if (bin_of_atom[i] == total) continue;
+    const size_t s = fill[bin_of_atom[i]]++;
+    bin_atoms_[s] = static_cast<int>(i);
+    for (int k = 0; k < 3; k++) slot_frac_[3 * s + k] = frac[3 * i + k];
   }
 }
 
-bool PeriodicCellList::bin_position(const double* p, int b[3]) const {
+bool PeriodicCellList::locate(const double* p, double f[3], int b[3]) const {
   for (int k = 0; k < 3; k++) {
     if (!(std::fabs(p[k]) <= kLoosePosition)) return false;
   }
-  for (int k = 0; k < 3; k++) b[k] = bin_of(p[k], nbins_[k]);
+  for (int k = 0; k < 3; k++) {
+    f[k] = p[k] - std::floor(p[k]);  // in [0, 1]; 1 only through rounding of tiny negatives
+    b[k] = bin_of(f[k], nbins_[k]);
+  }
   return true;
 }

@@ -30,12 +30,15 @@ class PeriodicCellList {
   PeriodicCellList(const double* x_s, int natoms, const double bounds[3],
                    const std::vector<char>& always);
 
-  // Calls visit(j) once for every candidate atom j of position p (p itself may be an atom's);
-  // with everything set, or p too far out to bin, every atom is visited.
+  // Calls visit(j) once for every candidate atom j of position p (p itself may be an atom's):
+  // the atoms of the neighbouring bins whose periodic fractional displacement from p lies
+  // within the bounds on every axis, and the always-candidates. With everything set, or p too
+  // far out to bin, every atom is visited.
   template <class Visit>
   void for_each_candidate(const double* p, bool everything, Visit visit) const {
     int b[3];
-    if (everything || !bin_position(p, b)) {
+    double f[3];
+    if (everything || !locate(p, f, b)) {
       for (int j = 0; j < natoms_; j++) visit(j);
       return;
     }
@@ -48,7 +51,13 @@ class PeriodicCellList {
         for (int dc = -span[2]; dc <= span[2]; dc++) {
           const int ic = wrap_bin(b[2] + dc, nbins_[2]);
           const size_t bin = (static_cast<size_t>(ia) * nbins_[1] + ib) * nbins_[2] + ic;
-          for (size_t s = bin_start_[bin]; s < bin_start_[bin + 1]; s++) visit(bin_atoms_[s]);
+          for (size_t s = bin_start_[bin]; s < bin_start_[bin + 1]; s++) {
+            const double* fs = &slot_frac_[3 * s];
+            if (within(fs[0] - f[0], bounds_[0]) && within(fs[1] - f[1], bounds_[1]) &&
+                within(fs[2] - f[2], bounds_[2])) {
+              visit(bin_atoms_[s]);
+            }
+          }
         }
       }
     }
@@ -57,15 +66,28 @@ class PeriodicCellList {
   int bins(int axis) const { return nbins_[axis]; }
 
  private:
-  // Bin of each axis for position p; false when p cannot be binned (far out or not finite).
-  bool bin_position(const double* p, int b[3]) const;
+  // Fractional parts f (in [0, 1]) and bins b of position p; false when p cannot be binned (far
+  // out or not finite).
+  bool locate(const double* p, double f[3], int b[3]) const;
   static int wrap_bin(int b, int n) { return b < 0 ? b + n : (b >= n ? b - n : b); }
+  // Whether a difference t of two fractional parts (in [-1, 1]) is within bound of a whole
+  // number: its nearest image.
+  static bool within(double t, double bound) {
+    if (t > 0.5) {
+      t -= 1.0;
+    } else if (t < -0.5) {
+      t += 1.0;
+    }
+    return (t < 0.0 ? -t : t) <= bound;
+  }
 
   int natoms_;
   int nbins_[3];
+  double bounds_[3];
   std::vector<size_t> bin_start_;  // atoms of bin k: bin_atoms_[bin_start_[k], bin_start_[k+1])
   std::vector<int> bin_atoms_;
-  std::vector<int> always_;  // candidates of every query, kept out of the bins
+  std::vector<double> slot_frac_;  // fractional parts of bin_atoms_[s] at 3 s, 3 s + 1, 3 s + 2
+  std::vector<int> always_;        // candidates of every query, kept out of the bins
 };
 
 #endif
