@@ -92,30 +92,30 @@ PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double b
   }
   const size_t total = static_cast<size_t>(nbins_[0]) * nbins_[1] * nbins_[2];
   const size_t n = static_cast<size_t>(natoms_);
+  // Counting sort: bin_start_[k] first counts bin k, then marks its end, then (filled from the
+  // last atom down) its start, so that each bin holds its atoms in ascending order.
   std::vector<size_t> bin_of_atom(n, total);  // total: not binned
-  std::vector<double> frac(3 * n);
   bin_start_.assign(total + 1, 0);
   for (size_t i = 0; i < n; i++) {
     int b[3];
-    const bool in_bins =
-        !(i < always.size() && always[i]) && locate(&x_s[3 * i], &frac[3 * i], b);
-    if (!in_bins) {
+    double f[3];
+    if ((i < always.size() && always[i]) || !locate(&x_s[3 * i], f, b)) {
       always_.push_back(static_cast<int>(i));
       continue;
     }
-    const size_t bin = (static_cast<size_t>(b[0]) * nbins_[1] + b[1]) * nbins_[2] + b[2];
-    bin_of_atom[i] = bin;
-    bin_start_[bin + 1]++;
+    bin_of_atom[i] = (static_cast<size_t>(b[0]) * nbins_[1] + b[1]) * nbins_[2] + b[2];
+    bin_start_[bin_of_atom[i]]++;
   }
-  for (size_t k = 0; k < total; k++) bin_start_[k + 1] += bin_start_[k];
+  for (size_t k = 1; k < total; k++) bin_start_[k] += bin_start_[k - 1];
+  bin_start_[total] = bin_start_[total - 1];  // total is at least 1
   bin_atoms_.resize(bin_start_[total]);
   slot_frac_.resize(3 * bin_start_[total]);
-  std::vector<size_t> fill(bin_start_.begin(), bin_start_.end() - 1);
-  for (size_t i = 0; i < n; i++) {
+  for (size_t i = n; i-- > 0;) {
     if (bin_of_atom[i] == total) continue;
-    const size_t s = fill[bin_of_atom[i]]++;
+    const size_t s = --bin_start_[bin_of_atom[i]];
     bin_atoms_[s] = static_cast<int>(i);
-    for (int k = 0; k < 3; k++) slot_frac_[3 * s + k] = frac[3 * i + k];
+    int b[3];
+    locate(&x_s[3 * i], &slot_frac_[3 * s], b);  // the same fractional parts as above
   }
 }
 

@@ -4,6 +4,7 @@
 #ifndef FILEIO_CELL_LIST_H
 #define FILEIO_CELL_LIST_H
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -43,21 +44,25 @@ class PeriodicCellList {
       return;
     }
     for (int j : always_) visit(j);
-    const int span[3] = {nbins_[0] > 1 ? 1 : 0, nbins_[1] > 1 ? 1 : 0, nbins_[2] > 1 ? 1 : 0};
+    const int span[2] = {nbins_[0] > 1 ? 1 : 0, nbins_[1] > 1 ? 1 : 0};
+    const int nc = nbins_[2];
     for (int da = -span[0]; da <= span[0]; da++) {
       const int ia = wrap_bin(b[0] + da, nbins_[0]);
       for (int db = -span[1]; db <= span[1]; db++) {
         const int ib = wrap_bin(b[1] + db, nbins_[1]);
-        for (int dc = -span[2]; dc <= span[2]; dc++) {
-          const int ic = wrap_bin(b[2] + dc, nbins_[2]);
-          const size_t bin = (static_cast<size_t>(ia) * nbins_[1] + ib) * nbins_[2] + ic;
-          for (size_t s = bin_start_[bin]; s < bin_start_[bin + 1]; s++) {
-            const double* fs = &slot_frac_[3 * s];
-            if (within(fs[0] - f[0], bounds_[0]) && within(fs[1] - f[1], bounds_[1]) &&
-                within(fs[2] - f[2], bounds_[2])) {
-              visit(bin_atoms_[s]);
-            }
-          }
+        // The bins of one row along c lie one after another: the three neighbours form one run
+        // of slots, or two where the run wraps round the cell.
+        const size_t row = (static_cast<size_t>(ia) * nbins_[1] + ib) * nc;
+        if (nc == 1) {
+          visit_slots(bin_start_[row], bin_start_[row + 1], f, visit);
+        } else if (b[2] == 0) {
+          visit_slots(bin_start_[row], bin_start_[row + 2], f, visit);
+          visit_slots(bin_start_[row + nc - 1], bin_start_[row + nc], f, visit);
+        } else if (b[2] == nc - 1) {
+          visit_slots(bin_start_[row + nc - 2], bin_start_[row + nc], f, visit);
+          visit_slots(bin_start_[row], bin_start_[row + 1], f, visit);
+        } else {
+          visit_slots(bin_start_[row + b[2] - 1], bin_start_[row + b[2] + 2], f, visit);
         }
       }
     }
@@ -70,15 +75,25 @@ class PeriodicCellList {
   // out or not finite).
   bool locate(const double* p, double f[3], int b[3]) const;
   static int wrap_bin(int b, int n) { return b < 0 ? b + n : (b >= n ? b - n : b); }
-  // Whether a difference t of two fractional parts (in [-1, 1]) is within bound of a whole
-  // number: its nearest image.
-  static bool within(double t, double bound) {
-    if (t > 0.5) {
-      t -= 1.0;
-    } else if (t < -0.5) {
-      t += 1.0;
+  // Visits the atoms of slots [from, to) whose periodic displacement from the fractional parts f
+  // lies within the bounds on every axis.
+  template <class Visit>
+  void visit_slots(size_t from, size_t to, const double f[3], Visit& visit) const {
+    for (size_t s = from; s < to; s++) {
+      const double* fs = &slot_frac_[3 * s];
+      // Non-short-circuit: three cheap tests beat three unpredictable branches.
+      if (within(fs[0] - f[0], bounds_[0]) & within(fs[1] - f[1], bounds_[1]) &
+          within(fs[2] - f[2], bounds_[2])) {
+        visit(bin_atoms_[s]);
+      }
     }
-    return (t < 0.0 ? -t : t) <= bound;
+  }
+  // Whether a difference t of two fractional parts (in [-1, 1]) is within bound of a whole
+  // number: the nearest image is min(|t|, 1 - |t|), the subtraction exact above 0.5.
+  static bool within(double t, double bound) {
+    const double a = std::fabs(t);
+    const double b = 1.0 - a;
+    return (a < b ? a : b) <= bound;
   }
 
   int natoms_;
