@@ -120,8 +120,8 @@ void molecular_crystal(const std::string& dir, int na, int nb, int nc) {
     }
   }
   const std::vector<std::string> ops = {
-      "x,y,z",           "-x,-y,-z",           "x+1/2,y+1/2,z",     "-x+1/2,-y+1/2,-z",
-      "x,y+1/2,z+1/2",   "-x,-y+1/2,-z+1/2",   "x+1/2,y,z+1/2",     "-x+1/2,-y,-z+1/2"};
+      "x,y,z",         "-x,-y,-z",         "x+1/2,y+1/2,z", "-x+1/2,-y+1/2,-z",
+      "x,y+1/2,z+1/2", "-x,-y+1/2,-z+1/2", "x+1/2,y,z+1/2", "-x+1/2,-y,-z+1/2"};
   // The same cell in P1: every operation applied here, positions wrapped into the cell.
   const double shifts[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}};
   std::vector<Site> all;
@@ -193,7 +193,7 @@ void special_positions(const std::string& dir, int n) {
   const double step = 1.0 / (2.0 * n);
   for (int i = 0; i <= n; i++) {
     for (int k = i; k <= n; k++) {
-      sites.push_back({(i + k) % 2 ? "Cl" : "Na", i * step, i * step, k * step});  // x = y
+      sites.push_back({(i + k) % 2 ? "Cl" : "Na", i * step, i * step, k * step});        // x = y
       if (i > 0) sites.push_back({(i + k) % 2 ? "Na" : "Cl", 0.0, i * step, k * step});  // x = 0
     }
   }

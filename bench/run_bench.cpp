@@ -138,8 +138,10 @@ std::string exponent(const Input* prev, const Input& cur, bool split) {
 // Table row: input, atoms, xyzsplit seconds, MB, exponent, symexpand seconds, MB, exponent.
 const char* const kRowFormat = "| %-20s | %7ld | %10.3f | %6.1f | %5s | %11.3f | %6.1f | %5s |%s\n";
 const char* const kTableHead =
-    "| input                |   atoms | xyzsplit s |     MB |   exp | symexpand s |     MB |   exp |\n"
-    "|----------------------|--------:|-----------:|-------:|------:|------------:|-------:|------:|\n";
+    "| input                |   atoms | xyzsplit s |     MB |   exp | symexpand s |     MB |   exp "
+    "|\n"
+    "|----------------------|--------:|-----------:|-------:|------:|------------:|-------:|------:"
+    "|\n";
 
 const Input* find(const std::vector<Input>& inputs, const std::string& name) {
   for (const Input& in : inputs) {
@@ -192,9 +194,8 @@ int main(int argc, char** argv) {
     const bool ok = in.split.ok && in.expand.ok;
     all_ok = all_ok && ok;
     std::printf(kRowFormat, fs::path(in.path).filename().c_str(), in.atoms, in.split.seconds,
-                in.split.peak_kb / 1024.0, exponent(prev, in, true).c_str(),
-                in.expand.seconds, in.expand.peak_kb / 1024.0,
-                exponent(prev, in, false).c_str(), ok ? "" : " FAILED");
+                in.split.peak_kb / 1024.0, exponent(prev, in, true).c_str(), in.expand.seconds,
+                in.expand.peak_kb / 1024.0, exponent(prev, in, false).c_str(), ok ? "" : " FAILED");
     prev = &in;
   }
   fs::remove_all(made);
@@ -205,9 +206,8 @@ int main(int argc, char** argv) {
     const Input* a = find(inputs, from);
     const Input* b = find(inputs, to);
     if (a == nullptr || b == nullptr) return;
-    std::printf(kRatioFormat, from, to,
-                static_cast<double>(b->atoms) / a->atoms, b->split.seconds / a->split.seconds,
-                b->expand.seconds / a->expand.seconds);
+    std::printf(kRatioFormat, from, to, static_cast<double>(b->atoms) / a->atoms,
+                b->split.seconds / a->split.seconds, b->expand.seconds / a->expand.seconds);
   };
   ratio("mol_15360_P1.cif", "mol_122880_P1.cif");
   ratio("mol_15360_F-1.cif", "mol_122880_F-1.cif");
@@ -215,8 +215,7 @@ int main(int argc, char** argv) {
   for (const char* big : {"mol_122880_P1.cif", "mol_122880_F-1.cif"}) {
     const Input* b = find(inputs, big);
     if (b != nullptr) {
-      std::printf(kLargestFormat, big, b->split.seconds,
-                  b->split.peak_kb / 1024.0);
+      std::printf(kLargestFormat, big, b->split.seconds, b->split.peak_kb / 1024.0);
     }
   }
   return all_ok ? 0 : 1;

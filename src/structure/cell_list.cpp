@@ -51,9 +51,9 @@ void fractional_bounds(const double latt[3][3], double threshold, double bounds[
   const double t = threshold * (1.0 + kBoundRelativeSlack);
   for (int k = 0; k < 3; k++) {
     // Row k of the inverse is column k of the cofactors over the determinant.
-    const double row = std::sqrt((cof[0][k] * cof[0][k] + cof[1][k] * cof[1][k]) +
-                                 cof[2][k] * cof[2][k]) /
-                       std::fabs(det);
+    const double row =
+        std::sqrt((cof[0][k] * cof[0][k] + cof[1][k] * cof[1][k]) + cof[2][k] * cof[2][k]) /
+        std::fabs(det);
     bounds[k] = row * t + kBoundFractionalSlack;
     if (!std::isfinite(bounds[k])) bounds[k] = HUGE_VAL;
   }
@@ -124,7 +124,11 @@ bool PeriodicCellList::locate(const double* p, double f[3], int b[3]) const {
     if (!(std::fabs(p[k]) <= kLoosePosition)) return false;
   }
   for (int k = 0; k < 3; k++) {
-    f[k] = p[k] - std::floor(p[k]);  // in [0, 1]; 1 only through rounding of tiny negatives
+    // floor(p) through an integer (exact within kLoosePosition), cheaper than the library call.
+    long whole = static_cast<long>(p[k]);
+    if (p[k] < static_cast<double>(whole)) whole--;
+    // In [0, 1]; 1 only through the rounding of tiny negatives.
+    f[k] = p[k] - static_cast<double>(whole);
     b[k] = bin_of(f[k], nbins_[k]);
   }
   return true;

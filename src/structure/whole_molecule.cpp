@@ -186,9 +186,10 @@ void FileIO::make_whole_molecule(int imol, int natoms, const int* atypes, double
   for (int a = 0; a < natoms; a++) radii[a] = find_element_radius_from_index(atypes[a]);
   const int nplaced = join_molecule_atoms(natoms, radii.data(), x_s);
   if (nplaced < natoms) {
-    fatal_error("fileio", 2670, kStatusArguments,
-                strprintf("Not all atoms are bonded in the molecule!\nnat_bonded = %d, natoms = %d\n",
-                          nplaced, natoms));
+    fatal_error(
+        "fileio", 2670, kStatusArguments,
+        strprintf("Not all atoms are bonded in the molecule!\nnat_bonded = %d, natoms = %d\n",
+                  nplaced, natoms));
   }
   shift_molecule_centre(imol, natoms, atypes, x_s, verbose);
 }

@@ -56,7 +56,9 @@ std::vector<double> awkward_values() {
   std::mt19937_64 rng(8);
   std::uniform_real_distribution<double> coord(-60.0, 60.0);
   for (int i = 0; i < 3000; i++) v.push_back(coord(rng));
-  for (int i = 0; i < 500; i++) v.push_back(std::ldexp(static_cast<double>(rng() % 4096), -12 - static_cast<int>(rng() % 30)) * (rng() % 2 ? 1 : -1));
+  for (int i = 0; i < 500; i++)
+    v.push_back(std::ldexp(static_cast<double>(rng() % 4096), -12 - static_cast<int>(rng() % 30)) *
+                (rng() % 2 ? 1 : -1));
   return v;
 }
 

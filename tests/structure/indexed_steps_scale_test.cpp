@@ -67,8 +67,7 @@ int rescan_join(const FileIO& io, int n, const double* radii, double* x_s) {
   std::vector<int> members;
   int found = -1, partner = -1;
   double dist = 0;
-  io.find_bond_atom_one(n, x_s, radii, unplaced.data(), 0, members.data(), &found, &partner,
-                        &dist);
+  io.find_bond_atom_one(n, x_s, radii, unplaced.data(), 0, members.data(), &found, &partner, &dist);
   members.push_back(found);
   unplaced[found] = 0;
   while (static_cast<int>(members.size()) < n) {
@@ -136,8 +135,7 @@ int memo_rescan_join(const FileIO& io, int n, const double* radii, double* x_s) 
       if (!unplaced[i]) continue;
       for (size_t k = failed_upto[i]; k < members.size(); k++) {
         double dist = 0;
-        if (members[k] != i &&
-            io.molecule_atoms_bonded(x_s, radii, i, members[k], &dist, place)) {
+        if (members[k] != i && io.molecule_atoms_bonded(x_s, radii, i, members[k], &dist, place)) {
           found = i;
           break;
         }
@@ -270,10 +268,10 @@ TEST(IndexedSteps, OverlapMarksEqualTheFullRescan) {
 TEST(IndexedSteps, OverlapsOfCopiesAtTheToleranceAndAcrossFaces) {
   // Just inside and just outside 1e-3 apart on one axis; a copy at 0.9999999 and one at 0.0
   // overlap through the face; 2.0000001 is two cells off, beyond one step of wrapping.
-  const std::vector<double> x_s = {0.3,       0.3, 0.3, 0.3 + 0.999e-3, 0.3, 0.3,
-                                   0.0,       0.5, 0.5, 0.9999999,      0.5, 0.5,
-                                   2.0000001, 0.5, 0.5, 0.6,            0.6, 0.6,
-                                   0.6,       0.6, 0.6 + 1.001e-3};
+  const std::vector<double> x_s = {
+      0.3,       0.3, 0.3,           0.3 + 0.999e-3, 0.3, 0.3, 0.0, 0.5, 0.5,
+      0.9999999, 0.5, 0.5,           2.0000001,      0.5, 0.5, 0.6, 0.6, 0.6,
+      0.6,       0.6, 0.6 + 1.001e-3};
   const int n = static_cast<int>(x_s.size() / 3);
   std::vector<char> removed;
   FileIO::mark_overlapping_copies(x_s, n, removed);
@@ -421,7 +419,8 @@ TEST(PeriodicCellList, CandidatesCoverEveryPairWithinTheBounds) {
       for (int j = 0; j < n; j++) {
         ASSERT_LE(seen[j], 1) << "visited twice";
         double d[3], cart[3];
-        for (int k = 0; k < 3; k++) d[k] = FileIO::wrap_displacement_full(c.x_s[3 * j + k] - c.x_s[3 * i + k]);
+        for (int k = 0; k < 3; k++)
+          d[k] = FileIO::wrap_displacement_full(c.x_s[3 * j + k] - c.x_s[3 * i + k]);
         io.coord_f2c(d, cart);
         const double len = std::sqrt((cart[0] * cart[0] + cart[1] * cart[1]) + cart[2] * cart[2]);
         if (len < threshold) {
@@ -456,8 +455,8 @@ TEST(PeriodicCellList, BinsShrinkWithTheBoundAndObliqueCellsNeedWiderBounds) {
 }
 
 TEST(PeriodicCellList, FarAndNonFiniteAndWideAtomsAreCandidatesOfEveryQuery) {
-  std::vector<double> x_s = {0.1, 0.1, 0.1, 0.6, 0.6, 0.6, 1e7, 0.6, 0.6,
-                             NAN, 0.1, 0.1, 0.62, 0.6, 0.6};
+  std::vector<double> x_s = {0.1, 0.1, 0.1, 0.6, 0.6,  0.6, 1e7, 0.6,
+                             0.6, NAN, 0.1, 0.1, 0.62, 0.6, 0.6};
   std::vector<char> always = {0, 0, 0, 0, 1};
   for (int k = 0; k < 40; k++) {  // enough atoms for bins, all far from the first atom
     x_s.insert(x_s.end(), {0.4, 0.4, 0.4 + 0.001 * k});
@@ -600,7 +599,8 @@ std::string compare_in_child(const std::string& path, const TempDir& dir) {
   if (log.find("line 2670") != std::string::npos) {
     if (expect == std::string::npos) return "indexed joining stopped, oracle did not";
     const std::string counts = log.substr(expect + 12, log.find('\n', expect) - expect - 12);
-    if (log.find(counts, log.find("line 2670")) == std::string::npos) return "counts differ: " + log;
+    if (log.find(counts, log.find("line 2670")) == std::string::npos)
+      return "counts differ: " + log;
     return "";
   }
   if (expect != std::string::npos) return "oracle stopped, indexed joining did not";
@@ -624,7 +624,7 @@ TEST(IndexedPipeline, EveryCorpusFileMatchesTheOracle) {
 // A CIF text of the crystal's atoms under the given operations.
 std::string cif_text(const Crystal& c, const std::vector<std::string>& ops) {
   std::string s = "data_generated\n";
-  const char* tags[6] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
+  const char* tags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
                          "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
   char buf[160];
   for (int k = 0; k < 6; k++) {
