@@ -27,8 +27,9 @@ const char* const kExponentFormat = "%.2f";
 const char* const kUsage = "usage: run_bench <bin folder> <crystal folder> [runs]\n";
 // Legend: number of runs.
 const char* const kLegendFormat =
-    "Median of %d runs per program; peak resident memory of the largest run; exp: growth "
-    "exponent of the time against the previous size (1 is linear).\n\n";
+    "Median of %d runs per program: wall time (s) and CPU time of the child (cpu s); peak "
+    "resident memory of the largest run; exp: growth exponent of the wall time against the "
+    "previous size (1 is linear).\n\n";
 // Target lines: smaller input, larger input, atom ratio, xyzsplit and symexpand time ratios.
 const char* const kRatioFormat =
     "%s -> %s (atoms x%.1f): xyzsplit time x%.2f, symexpand time x%.2f\n";
@@ -37,6 +38,7 @@ const char* const kLargestFormat = "%s through xyzsplit: %.3f s, peak %.1f MB\n"
 
 struct Run {
   double seconds = 0.0;
+  double cpu_seconds = 0.0;  // user and system time of the child
   long peak_kb = 0;
   int status = -1;
 };
@@ -62,6 +64,8 @@ Run run_once(const std::vector<std::string>& argv, const std::string& cwd, const
   Run r;
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.peak_kb = usage.ru_maxrss;
+  r.cpu_seconds = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   return r;
 }
@@ -73,23 +77,27 @@ void reset_dir(const std::string& dir) {
 }
 
 struct Measure {
-  double seconds = 0.0;  // median
-  long peak_kb = 0;      // largest of the runs
+  double seconds = 0.0;      // median
+  double cpu_seconds = 0.0;  // median
+  long peak_kb = 0;          // largest of the runs
   bool ok = true;
 };
 
 Measure measure(const std::vector<std::string>& argv, const std::string& work, int runs) {
-  std::vector<double> times;
+  std::vector<double> times, cpu;
   Measure m;
   for (int i = 0; i < runs; i++) {
     reset_dir(work);
     const Run r = run_once(argv, work, work + "/../run.log");
     if (r.status != 0) m.ok = false;
     times.push_back(r.seconds);
+    cpu.push_back(r.cpu_seconds);
     m.peak_kb = std::max(m.peak_kb, r.peak_kb);
   }
   std::sort(times.begin(), times.end());
+  std::sort(cpu.begin(), cpu.end());
   m.seconds = times[times.size() / 2];
+  m.cpu_seconds = cpu[cpu.size() / 2];
   return m;
 }
 
@@ -135,13 +143,14 @@ std::string exponent(const Input* prev, const Input& cur, bool split) {
   return buf;
 }
 
-// Table row: input, atoms, xyzsplit seconds, MB, exponent, symexpand seconds, MB, exponent.
-const char* const kRowFormat = "| %-20s | %7ld | %10.3f | %6.1f | %5s | %11.3f | %6.1f | %5s |%s\n";
+// Table row: input, atoms, then per program wall seconds, CPU seconds, MB, exponent.
+const char* const kRowFormat =
+    "| %-20s | %7ld | %10.3f | %5.3f | %6.1f | %5s | %11.3f | %5.3f | %6.1f | %5s |%s\n";
 const char* const kTableHead =
-    "| input                |   atoms | xyzsplit s |     MB |   exp | symexpand s |     MB |   exp "
-    "|\n"
-    "|----------------------|--------:|-----------:|-------:|------:|------------:|-------:|------:"
-    "|\n";
+    "| input                |   atoms | xyzsplit s | cpu s |     MB |   exp | symexpand s | cpu s "
+    "|     MB |   exp |\n"
+    "|----------------------|--------:|-----------:|------:|-------:|------:|------------:|------:"
+    "|-------:|------:|\n";
 
 const Input* find(const std::vector<Input>& inputs, const std::string& name) {
   for (const Input& in : inputs) {
@@ -194,8 +203,9 @@ int main(int argc, char** argv) {
     const bool ok = in.split.ok && in.expand.ok;
     all_ok = all_ok && ok;
     std::printf(kRowFormat, fs::path(in.path).filename().c_str(), in.atoms, in.split.seconds,
-                in.split.peak_kb / 1024.0, exponent(prev, in, true).c_str(), in.expand.seconds,
-                in.expand.peak_kb / 1024.0, exponent(prev, in, false).c_str(), ok ? "" : " FAILED");
+                in.split.cpu_seconds, in.split.peak_kb / 1024.0, exponent(prev, in, true).c_str(),
+                in.expand.seconds, in.expand.cpu_seconds, in.expand.peak_kb / 1024.0,
+                exponent(prev, in, false).c_str(), ok ? "" : " FAILED");
     prev = &in;
   }
   fs::remove_all(made);
