@@ -121,11 +121,7 @@ void set_cif_atom_arrays(FileIO& io) {
 
 void FileIO::read_data_cif(const char* path, bool verbose) {
   std::ifstream in(path, std::ios::binary);
-  // A folder opens as a stream, but its first read fails with an error rather than at the end.
-  if (!in.is_open() || (in.peek(), in.bad())) {
-    fatal_error("fileio", kPlaceOpenFailed, kStatusFatal, "",
-                std::string("Failed to open input file \"") + path + "\"\n");
-  }
+  require_readable(in, kPlaceOpenFailed, path);
   crystal_file = path;
   if (verbose) std::printf(kReadingFormat, path);
   const std::vector<std::string> lines = read_lines(in);

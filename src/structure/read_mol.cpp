@@ -22,7 +22,6 @@ const char* const kReadingFormat = "Reading molecular file \"%s\"... \n";
 const char* const kChiralFlagFormat =
     "WARNING: The Chiral Flag should be either 0 or 1. The value of %d will be ignored.\n";
 
-const char* const kOpenFailedFormat = "Failed to open input file \"%s\"\n";
 const char* const kShortCountsText =
     "WARNING: Problems reading a MDL file\n"
     "         Cannot read atom and bond count\n"
@@ -158,9 +157,7 @@ void check_v3000_molecule(FileIO& io, int i, const char* path) {
 
 void FileIO::read_data_mol(const char* path, int i, bool verbose) {
   std::ifstream in(path);
-  // A folder opens as a stream but cannot be read: the first read fails with an error, not EOF.
-  if (!in || (in.peek(), in.bad()))
-    fatal_error("fileio", kPlaceOpen, kStatusFatal, "", strprintf(kOpenFailedFormat, path));
+  require_readable(in, kPlaceOpen, path);
   if (verbose) std::printf(kReadingFormat, path);
   mol_ensure_entry(*this, i);
   mol_read_path = path;

@@ -44,7 +44,6 @@ const char* const kCellLineFormats[6] = {
     "  Cell lattice a = %g\n",     "  Cell lattice b = %g\n",     "  Cell lattice c = %g\n",
     "  Cell lattice alpha = %g\n", "  Cell lattice beta  = %g\n", "  Cell lattice gamma = %g\n"};
 
-const char* const kOpenFailedFormat = "Failed to open input file \"%s\"\n";
 const char* const kNoCellFormat = "ERROR: No CRYST1 line: the cell of PDB file \"%s\" is missing\n";
 const char* const kUnknownElementFormat =
     "ERROR: Unknown element in atom name \"%s\" (columns 13-14) and element symbol \"%s\" "
@@ -139,8 +138,7 @@ int atom_element(const FileIO& io, const std::string& line, int line_number, con
 
 void FileIO::read_data_pdb(const char* path) {
   FILE* fp = std::fopen(path, "r");
-  if (fp == nullptr)
-    fatal_error("fileio", kPlaceOpen, kStatusFatal, "", strprintf(kOpenFailedFormat, path));
+  if (fp == nullptr) fatal_input_not_opened(kPlaceOpen, path);
   if (bverbose_local) {
     std::printf(kReadingFileFormat, path);
     std::fflush(stdout);

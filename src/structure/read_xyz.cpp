@@ -20,7 +20,6 @@ const bool bverbose_local = false;
 // Reading file "<path>"...
 const char* const kReadingFileFormat = "Reading file \"%s\"... \n";
 
-const char* const kOpenFailedFormat = "Failed to open input file \"%s\"\n";
 const char* const kBadCountFormat = "Invalid atom count %ld in line 1 of XYZ file \"%s\"\n";
 const char* const kTooFewLinesFormat =
     "XYZ file \"%s\" ends at line %ld: its count line gives %d atoms, the file holds %d atom "
@@ -62,9 +61,7 @@ bool read_line(std::istream& in, std::string& line) {
 
 void FileIO::read_data_xyz(const char* path) {
   std::ifstream in(path);
-  // A folder opens as a stream but cannot be read: the first read fails with an error, not EOF.
-  if (!in || (in.peek(), in.bad()))
-    fatal_error("fileio", kPlaceOpen, kStatusFatal, "", strprintf(kOpenFailedFormat, path));
+  require_readable(in, kPlaceOpen, path);
   if (bverbose_local) {
     std::printf(kReadingFileFormat, path);
     std::fflush(stdout);
