@@ -2,26 +2,22 @@
 #include <cstdio>
 #include <string>
 
-#include "cvutil.h"
 #include "fileio.h"
+#include "output_file.h"
 #include "qc_input.h"
 
 namespace {
 
 // Symbol left-aligned in two columns, then x, y, z in nine columns with four decimals.
 const char* const kQcAtomLineFormat = "%-2s %9.4f %9.4f %9.4f\n";
+// Open failure of an input file: the path.
+const char* const kQcOpenFailedFormat = "Failed to open output file %s\n";
 
 }  // namespace
 
-FILE* open_qc_input(const char* path, int place, const std::string& err_text,
-                    const char* progress_format) {
-  FILE* fp = std::fopen(path, "w");
-  if (fp == nullptr) fatal_error("fileio", place, kStatusFatal, "", err_text);
-  if (bverbose_local) {
-    std::printf(progress_format, path);
-    std::fflush(stdout);
-  }
-  return fp;
+FILE* open_qc_input(const char* path, int place, const char* progress_format) {
+  return open_output_file(path, place, kQcOpenFailedFormat, FailureStream::kStderr,
+                          progress_format);
 }
 
 void write_qc_verbatim(FILE* fp, const std::string& text) {

@@ -5,9 +5,9 @@
 #include <ctime>
 #include <string>
 
-#include "fatal.h"
 #include "fileio.h"
 #include "fixed_format.h"
+#include "output_file.h"
 #include "text_format.h"
 
 namespace {
@@ -67,12 +67,9 @@ std::string creation_date() {
   return strprintf(kCifDateFormat, local->tm_year + 1900, local->tm_mon + 1, local->tm_mday);
 }
 
-// Opens a CIF output file as text, or stops at the writer's fatal place.
+// Opens a CIF output file, or stops at the writer's fatal place.
 FILE* open_cif_output(const char* path, int place) {
-  FILE* fp = std::fopen(path, "wt");
-  if (fp == nullptr)
-    fatal_error("fileio", place, kStatusFatal, strprintf(kCifOpenFailedFormat, path));
-  return fp;
+  return open_output_file(path, place, kCifOpenFailedFormat, FailureStream::kStdout);
 }
 
 }  // namespace

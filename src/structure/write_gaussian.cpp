@@ -4,6 +4,7 @@
 
 #include "cvutil.h"
 #include "fileio.h"
+#include "output_file.h"
 #include "qc_input.h"
 
 namespace {
@@ -21,6 +22,8 @@ const char* const kGauNeutralSinglet = "0 1\n";
 // Progress lines: the path.
 const char* const kGjfProgressFormat = "Writing file \"%s\"... \n";
 const char* const kGauComProgressFormat = "Writing gaussian com file %s...\n";
+// Open failure of the fixed single point: the path in quotes.
+const char* const kGjfOpenFailedFormat = "Failed to open output file \"%s\"\n";
 // Per-molecule input name: the stub and the molecule number from 1.
 const char* const kGjfSplitNameFormat = "%s_%02d.com";
 
@@ -40,9 +43,8 @@ void write_title_block(FILE* fp, const char* title) {
 
 void FileIO::write_data_gjf(const char* path, int natoms, const int* atypes, const double* x) {
   const std::string stem = remove_filename_extension(path);
-  FILE* fp = open_qc_input(path, 908,
-                           "Failed to open output file \"" + std::string(path) + "\"\n",
-                           kGjfProgressFormat);
+  FILE* fp = open_output_file(path, 908, kGjfOpenFailedFormat, FailureStream::kStderr,
+                              kGjfProgressFormat);
   std::fprintf(fp, kGauChkFormat, stem.c_str());
   std::fprintf(fp, kGauMemFormat, kGjfMemoryMb);
   std::fprintf(fp, kGauNprocsFormat, kGjfProcessors);
@@ -58,8 +60,7 @@ void FileIO::write_gau_mol_com_HL(const char* path, int natoms, const int* atype
                                   const double* x, const char* title, const char* chk_stem,
                                   const char* method, int mem_mb, int, int nprocs,
                                   std::string tail) {
-  FILE* fp = open_qc_input(path, 1213, "Failed to open output file " + std::string(path) + "\n",
-                           kGauComProgressFormat);
+  FILE* fp = open_qc_input(path, 1213, kGauComProgressFormat);
   std::fprintf(fp, kGauChkFormat, chk_stem);
   std::fprintf(fp, kGauMemFormat, mem_mb);
   std::fprintf(fp, kGauNprocsFormat, nprocs);
@@ -76,8 +77,7 @@ void FileIO::write_gau_mol_com_RE(const char* path, int natoms, const int* atype
                                   const double* x, const char* title, const char* chk_stem,
                                   const char* charge_mult, const char* method, int mem_mb, int,
                                   int nprocs, std::string tail) {
-  FILE* fp = open_qc_input(path, 1260, "Failed to open output file " + std::string(path) + "\n",
-                           kGauComProgressFormat);
+  FILE* fp = open_qc_input(path, 1260, kGauComProgressFormat);
   // Resource lines in this order, unlike the single point.
   std::fprintf(fp, kGauMemFormat, mem_mb);
   std::fprintf(fp, kGauNprocsFormat, nprocs);

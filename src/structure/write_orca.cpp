@@ -19,11 +19,6 @@ const char* const kOrcaXyzFormat = "*xyz %s\n";
 // Progress line: the path.
 const char* const kOrcaProgressFormat = "Writing ORCA inp file %s...\n";
 
-FILE* open_orca_input(const char* path, int place) {
-  return open_qc_input(path, place, "Failed to open output file " + std::string(path) + "\n",
-                       kOrcaProgressFormat);
-}
-
 void write_resources(FILE* fp, int maxcore_mb, int nprocs) {
   std::fprintf(fp, kOrcaMaxCoreFormat, maxcore_mb);
   std::fprintf(fp, kOrcaPalFormat, nprocs);
@@ -34,7 +29,7 @@ void write_resources(FILE* fp, int maxcore_mb, int nprocs) {
 void FileIO::write_orca_mol_inp_HL(const char* path, int natoms, const int* atypes,
                                    const double* x, int maxcore_mb, int nprocs, const char* method,
                                    const char* basis, std::string tail) {
-  FILE* fp = open_orca_input(path, 4477);
+  FILE* fp = open_qc_input(path, 4477, kOrcaProgressFormat);
   std::fprintf(fp, kOrcaSinglePointFormat, method, basis);
   std::fputs("\n", fp);
   write_resources(fp, maxcore_mb, nprocs);
@@ -52,7 +47,7 @@ void FileIO::write_orca_mol_inp_RE(const char* path, int natoms, const int* atyp
                                    const double* x, int maxcore_mb, int nprocs,
                                    const char* charge_mult, const char* method, const char* basis,
                                    std::string tail) {
-  FILE* fp = open_orca_input(path, 4525);
+  FILE* fp = open_qc_input(path, 4525, kOrcaProgressFormat);
   std::fprintf(fp, kOrcaOptFreqFormat, method, basis);
   std::fputs("\n", fp);
   write_resources(fp, maxcore_mb, nprocs);

@@ -19,11 +19,6 @@ const char* const kQchemNoSymmetry = "symmetry        off\nsym_ignore      true\
 // Progress line: the path.
 const char* const kQchemProgressFormat = "Writing Q-Chem inp file %s...\n";
 
-FILE* open_qchem_input(const char* path, int place) {
-  return open_qc_input(path, place, "Failed to open output file " + std::string(path) + "\n",
-                       kQchemProgressFormat);
-}
-
 void write_method_basis(FILE* fp, const char* method, const char* basis) {
   std::fprintf(fp, kQchemMethodFormat, method);
   std::fprintf(fp, kQchemBasisFormat, basis);
@@ -34,7 +29,7 @@ void write_method_basis(FILE* fp, const char* method, const char* basis) {
 void FileIO::write_qchem_mol_inp_HL(const char* path, int natoms, const int* atypes,
                                     const double* x, int, int, const char* method,
                                     const char* basis, std::string tail) {
-  FILE* fp = open_qchem_input(path, 4574);
+  FILE* fp = open_qc_input(path, 4574, kQchemProgressFormat);
   std::fputs(kQchemMolecule, fp);
   std::fputs("0 1\n", fp);
   write_qc_atom_lines(fp, natoms, atypes, x);
@@ -55,7 +50,7 @@ void FileIO::write_qchem_mol_inp_HL(const char* path, int natoms, const int* aty
 void FileIO::write_qchem_mol_inp_RE(const char* path, int natoms, const int* atypes,
                                     const double* x, int, int, const char* charge_mult,
                                     const char* method, const char* basis, std::string tail) {
-  FILE* fp = open_qchem_input(path, 4625);
+  FILE* fp = open_qc_input(path, 4625, kQchemProgressFormat);
   // First job: optimisation of the given geometry.
   std::fputs(kQchemMolecule, fp);
   std::fputs(charge_mult, fp);

@@ -6,6 +6,7 @@
 
 #include "cvutil.h"
 #include "fileio.h"
+#include "output_file.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ const char* const kFolderFilePathFormat = "%s/%s";
 const char* const kUnitCellCifName = "unitcell.cif";
 const char* const kExpandCifNameFormat = "%s.cif";
 const char* const kExpandPdbNameFormat = "%s.pdb";
+// Open failure of the supercell CIF: the path.
+const char* const kOpenFailedFormat = "Failed to open output file %s\n";
 
 // Pointer to each row, for the writers that take molecules as arrays of arrays.
 template <typename T>
@@ -50,10 +53,7 @@ void FileIO::set_supercell(int na, int nb, int nc) {
 void FileIO::write_supercell_cif(const char* path, int nmol, const int* natoms,
                                  const int* const* atypes, const double* const* x_s, int na,
                                  int nb, int nc) {
-  FILE* fp = std::fopen(path, "w");
-  if (fp == nullptr) {
-    fatal_error("fileio", 1628, kStatusFatal, strprintf("Failed to open output file %s\n", path));
-  }
+  FILE* fp = open_output_file(path, 1628, kOpenFailedFormat, FailureStream::kStdout);
   const bool has_copies = nmol > 0 && na > 0 && nb > 0 && nc > 0;
   // Labels count atoms in an int; a supercell beyond that range would overflow the counter.
   if (has_copies && supercell_atom_count(nmol, natoms, na, nb, nc) < 0) {

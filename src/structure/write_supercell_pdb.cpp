@@ -4,9 +4,12 @@
 
 #include "cvutil.h"
 #include "fileio.h"
+#include "output_file.h"
 
 namespace {
 
+// Open failure of the PDB file: the path.
+const char* const kPdbOpenFailedFormat = "Failed to open output file %s\n";
 const char* const kPdbRemarkTitle = "REMARK   CIRVA PDB file\n";
 // Creation line: the date-time text.
 const char* const kPdbRemarkCreatedFormat = "REMARK   Created:  %s\n";
@@ -44,10 +47,7 @@ struct PdbCounters {
 void FileIO::write_supercell_pdb(const char* path, int nmol, const int* natoms,
                                  const int* const* atypes, const double* const* x_s, int na,
                                  int nb, int nc) {
-  FILE* fp = std::fopen(path, "w");
-  if (fp == nullptr) {
-    fatal_error("fileio", 1768, kStatusFatal, strprintf("Failed to open output file %s\n", path));
-  }
+  FILE* fp = open_output_file(path, 1768, kPdbOpenFailedFormat, FailureStream::kStdout);
   char now[kDateTimeBufferSize];
   get_now_date_time(now);
   std::fputs(kPdbRemarkTitle, fp);

@@ -3,15 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "fatal.h"
 #include "fileio.h"
 #include "fixed_format.h"
-#include "text_format.h"
+#include "output_file.h"
 
 namespace {
-
-// Unit-wide progress switch of the readers and writers; off, and no code turns it on.
-const bool bverbose_local = false;
 
 // Writing file "<path>"...
 const char* const kWritingFileFormat = "Writing file \"%s\"... \n";
@@ -40,16 +36,9 @@ const int kPlaceXyzAtoms = 810;
 const int kPlaceMolWhole = 840;
 const int kPlaceMolAtoms = 874;
 
-// Opens an output file as text, or stops at the writer's fatal place with its message.
+// Opens an output file, or stops at the writer's fatal place with its message on standard error.
 FILE* open_output(const char* path, int place, const char* message_format) {
-  FILE* fp = std::fopen(path, "wt");
-  if (fp == nullptr)
-    fatal_error("fileio", place, kStatusFatal, "", strprintf(message_format, path));
-  if (bverbose_local) {
-    std::printf(kWritingFileFormat, path);
-    std::fflush(stdout);
-  }
-  return fp;
+  return open_output_file(path, place, message_format, FailureStream::kStderr, kWritingFileFormat);
 }
 
 // One line of kXyzAtomFormat, formatted here for speed (the bytes of the format exactly).

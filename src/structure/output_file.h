@@ -1,0 +1,19 @@
+// Opening of the writers' output files, and the unit-wide progress switch of the writers.
+#ifndef FILEIO_OUTPUT_FILE_H
+#define FILEIO_OUTPUT_FILE_H
+
+#include <cstdio>
+
+// Progress lines of the writers; off, and turned on by no operation.
+constexpr bool bverbose_local = false;
+
+// Stream that carries a writer's open-failure message.
+enum class FailureStream { kStdout, kStderr };
+
+// Opens path for writing as text. On failure a fatal error (unit "fileio", place, status 255)
+// with failure_format, which takes the path, on the given stream. When bverbose_local is on and
+// progress_format is given, prints it with the path and flushes.
+FILE* open_output_file(const char* path, int place, const char* failure_format,
+                       FailureStream stream, const char* progress_format = nullptr);
+
+#endif
