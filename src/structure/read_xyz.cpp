@@ -11,6 +11,7 @@
 #include "input_checks.h"
 #include "text_format.h"
 #include "trim.h"
+#include "words.h"
 
 namespace {
 
@@ -34,21 +35,6 @@ const int kPlaceBadCount = 5300;
 const int kPlaceTooFewLines = 5301;
 const int kPlaceShortLine = 5302;
 const int kPlaceUnknownElement = 5303;
-
-// Fields of an atom line: runs of text between blanks; a tab is an ordinary character.
-std::vector<std::string> split_at_blanks(const std::string& line) {
-  std::vector<std::string> fields;
-  size_t pos = 0;
-  while (pos < line.size()) {
-    size_t start = line.find_first_not_of(' ', pos);
-    if (start == std::string::npos) break;
-    size_t end = line.find(' ', start);
-    if (end == std::string::npos) end = line.size();
-    fields.push_back(line.substr(start, end - start));
-    pos = end;
-  }
-  return fields;
-}
 
 // One line with its line feed removed and, for CR LF files, its carriage return too.
 bool read_line(std::istream& in, std::string& line) {
@@ -85,7 +71,8 @@ void FileIO::read_data_xyz(const char* path) {
       fatal_error("fileio", kPlaceTooFewLines, kStatusFatal,
                   strprintf(kTooFewLinesFormat, path, line_number, n, i));
     triml(line);
-    const std::vector<std::string> fields = split_at_blanks(line);
+    // Fields are the runs of text between blanks; a tab is an ordinary character.
+    const std::vector<std::string> fields = split_string_dl(line, ' ');
     if (fields.size() < 4)
       fatal_error("fileio", kPlaceShortLine, kStatusFatal,
                   strprintf(kShortLineFormat, line_number, path));
