@@ -6,6 +6,7 @@
 #include "fatal.h"
 #include "fileio.h"
 #include "text_format.h"
+#include "vector_matrix.h"
 
 namespace {
 
@@ -38,14 +39,6 @@ double divide(double num, double den) {
   const bool negative = std::signbit(num) != std::signbit(den);
   return negative ? -std::numeric_limits<double>::infinity()
                   : std::numeric_limits<double>::infinity();
-}
-
-// out = m * in; the whole input is read before any output is written (out may be in).
-void matrix_times_position(const double m[3][3], const double* in, double* out) {
-  const double x = in[0];
-  const double y = in[1];
-  const double z = in[2];
-  for (int r = 0; r < 3; r++) out[r] = (m[r][0] * x + m[r][1] * y) + m[r][2] * z;
 }
 
 bool all_finite(const double m[3][3]) {
@@ -147,7 +140,7 @@ void FileIO::set_cell_lattice(const double* abc, double alpha, double beta, doub
 
 void FileIO::coord_f2c(double& x, double& y, double& z) const {
   double v[3] = {x, y, z};
-  matrix_times_position(latt3x3, v, v);
+  mat_vec_mul(latt3x3, v, v);
   x = v[0];
   y = v[1];
   z = v[2];
@@ -155,18 +148,18 @@ void FileIO::coord_f2c(double& x, double& y, double& z) const {
 
 void FileIO::coord_c2f(double& x, double& y, double& z) const {
   double v[3] = {x, y, z};
-  matrix_times_position(latt3x3_inv, v, v);
+  mat_vec_mul(latt3x3_inv, v, v);
   x = v[0];
   y = v[1];
   z = v[2];
 }
 
 void FileIO::coord_f2c(const double* in, double* out) const {
-  matrix_times_position(latt3x3, in, out);
+  mat_vec_mul(latt3x3, in, out);
 }
 
 void FileIO::coord_c2f(const double* in, double* out) const {
-  matrix_times_position(latt3x3_inv, in, out);
+  mat_vec_mul(latt3x3_inv, in, out);
 }
 
 double FileIO::wrap_position_step(double v) {

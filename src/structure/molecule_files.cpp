@@ -21,15 +21,10 @@ const char* const kTooFewFilesFormat =
 const int kPlaceNegativeCount = 5340;
 const int kPlaceTooFewFiles = 5341;
 
-// Dot product summed as (p0*q0 + p1*q1) + p2*q2.
-double dot(const double p[3], const double q[3]) {
-  return (p[0] * q[0] + p[1] * q[1]) + p[2] * q[2];
-}
-
 // Angle between two vectors in degrees, from their dot product and lengths. Rounding can carry
 // the cosine of (nearly) parallel vectors just past 1, which would give no angle at all.
 double angle_degrees(const double p[3], const double q[3], double len_p, double len_q) {
-  const double cosine = std::max(-1.0, std::min(1.0, dot(p, q) / (len_p * len_q)));
+  const double cosine = std::max(-1.0, std::min(1.0, get_dot(p, q) / (len_p * len_q)));
   return std::acos(cosine) * 180.0 / kPi;
 }
 
