@@ -68,7 +68,8 @@ void copy_crystal_molecules(FileIO& io) {
   }
 }
 
-// Makes each molecule whole, then its Cartesian coordinates from the moved fractional ones.
+// Makes each molecule whole, its Cartesian coordinates from the moved fractional ones, and the
+// cell vectors from the lattice matrix.
 void make_molecules_whole(FileIO& io, bool verbose) {
   if (verbose) {
     std::fputs(kMakeWholeLine, stdout);
@@ -82,11 +83,7 @@ void make_molecules_whole(FileIO& io, bool verbose) {
       io.coord_f2c(&io.mol_x_s[m][3 * j], &io.mol_x[m][3 * j]);
     }
   }
-  for (int i = 0; i < 3; i++) {
-    io.cellvec_a[i] = io.latt3x3[i][0];
-    io.cellvec_b[i] = io.latt3x3[i][1];
-    io.cellvec_c[i] = io.latt3x3[i][2];
-  }
+  io.get_cif_lattice_vectors(io.cellvec_a, io.cellvec_b, io.cellvec_c);
 }
 
 // Bonded pairs (i < j, from 0) of one whole molecule by the covalent radii, no periodic images.

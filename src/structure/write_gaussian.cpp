@@ -95,9 +95,7 @@ void FileIO::write_gau_mol_com_RE(const char* path, int natoms, const int* atype
 
 void FileIO::write_gjfsplit(const char* cif_path, const char* stub, bool verbose,
                             bool write_bond_files) {
-  read_data_cif(cif_path, verbose);
-  input_mode = 2;
-  read_crystal_strcuture_files(verbose, write_bond_files);
+  read_crystal_molecules(cif_path, verbose, write_bond_files);
   for (int k = 1; k <= nmols; k++) {
     const std::string name = strprintf(kGjfSplitNameFormat, stub, k);
     std::printf("  %s\n", name.c_str());

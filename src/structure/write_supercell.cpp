@@ -104,9 +104,7 @@ void FileIO::write_mol_files() {
 
 void FileIO::write_cif_expand(const char* cif_path, const char* out_path, bool verbose,
                               bool write_bond_files, int na, int nb, int nc, bool also_pdb) {
-  read_data_cif(cif_path, verbose);
-  input_mode = 2;
-  read_crystal_strcuture_files(verbose, write_bond_files);
+  read_crystal_molecules(cif_path, verbose, write_bond_files);
   std::vector<int*> atypes = row_pointers(mol_atypes);
   std::vector<double*> x_s = row_pointers(mol_x_s);
   const std::string stem = remove_filename_extension(out_path);
