@@ -1,10 +1,10 @@
 #include "read_cif_loops.h"
 
-#include <climits>
 #include <cstdlib>
 
 #include "fatal.h"
 #include "fileio.h"
+#include "read_numbers.h"
 #include "trim.h"
 
 const char* const kCifCellTags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
@@ -49,14 +49,6 @@ void check_row_tokens(const std::vector<std::string>& tokens, const int* columns
     fatal_error("fileio", place, kStatusFatal,
                 "Not enough columns: " + row + "\nAt least 5 columns are expected!\n");
   }
-}
-
-// Base-10 integer by strtol's rules, clamped to the int range.
-int to_int(const std::string& text) {
-  long v = std::strtol(text.c_str(), nullptr, 10);
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
 }
 
 }  // namespace
@@ -114,7 +106,7 @@ void CifReader::handle_line(const std::string& line) {
     io_.chemical_name = value;
     io_.identifier = value;
   } else if (contains(line, "_space_group_IT_number")) {
-    io_.spacegroup_number = to_int(cif_line_value(line));
+    io_.spacegroup_number = clamped_int(cif_line_value(line));
   } else if (contains(line, "_symmetry_space_group_name_H-M_alt") ||
              contains(line, "_symmetry_space_group_name_H-M") ||
              contains(line, "_space_group_name_H-M_alt")) {

@@ -2,7 +2,6 @@
 #include "read_mol.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "fatal.h"
 #include "fileio.h"
 #include "input_checks.h"
+#include "read_numbers.h"
 #include "text_format.h"
 #include "trim.h"
 
@@ -80,11 +80,6 @@ std::string column_text(const std::string& line, const Columns& c) {
 }
 
 }  // namespace
-
-int mol_int_field(const std::string& text) {
-  const long value = std::strtol(text.c_str(), nullptr, 10);
-  return static_cast<int>(std::min<long>(std::max<long>(value, INT_MIN), INT_MAX));
-}
 
 double mol_decimal_field(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
@@ -172,12 +167,12 @@ void FileIO::read_data_mol(const char* path, int i, bool verbose) {
   if (counts.size() < kMinCountsLength)
     fatal_error("fileio", kPlaceShortCounts, kStatusMdlProblem, kShortCountsText);
 
-  const int natoms = mol_int_field(column_text(counts, kAtomCountCols));
+  const int natoms = clamped_int(column_text(counts, kAtomCountCols));
   if (counts.size() >= kChiralFlagMinLength) {
-    const int chiral = mol_int_field(column_text(counts, kChiralFlagCols));
+    const int chiral = clamped_int(column_text(counts, kChiralFlagCols));
     if (chiral != 0 && chiral != 1) std::printf(kChiralFlagFormat, chiral);
   }
-  if (mol_int_field(column_text(counts, kAtomListCols)) > 0)
+  if (clamped_int(column_text(counts, kAtomListCols)) > 0)
     fatal_error("fileio", kPlaceAtomList, kStatusMdlProblem, kAtomListText);
 
   if (counts.find("V3000") != std::string::npos) {

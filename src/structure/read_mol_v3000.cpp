@@ -8,6 +8,7 @@
 #include "fileio.h"
 #include "input_checks.h"
 #include "read_mol.h"
+#include "read_numbers.h"
 #include "text_format.h"
 #include "trim.h"
 
@@ -116,7 +117,7 @@ bool FileIO::ReadV3000Block(std::istream& in, int i, bool /*verbose*/) {
       if (!ReadV3000Line(in, v3000_tokens) || token(t, 3) != "COUNTS") {
         stop = true;
       } else {
-        const int natoms = mol_int_field(token(t, 4));
+        const int natoms = clamped_int(token(t, 4));
         if (natoms < 0)
           fatal_error(
               "fileio", kPlaceNegativeCount, kStatusFatal,
@@ -170,7 +171,7 @@ bool FileIO::ReadAtomBlock(std::istream& in, int i) {
     if (k >= static_cast<size_t>(natoms))
       fatal_error("fileio", kPlaceTooManyAtoms, kStatusFatal,
                   strprintf(kTooManyAtomsFormat, natoms, mol_read_line, mol_read_path.c_str()));
-    v3000_atom_map[mol_int_field(token(t, 3))] = static_cast<int>(k + 1);
+    v3000_atom_map[clamped_int(token(t, 3))] = static_cast<int>(k + 1);
     if (r_group) continue;  // the slot stays empty
     if (atypes.size() <= k) {
       atypes.resize(k + 1, kMolEmptySlot);
@@ -191,8 +192,8 @@ bool FileIO::ReadBondBlock(std::istream& in) {
     if (!ReadV3000Line(in, v3000_tokens)) return false;
     if (token(t, 3) == "END") return true;
     // Atom numbers the ATOM block did not give enter the map with running number 0.
-    v3000_atom_map.emplace(mol_int_field(token(t, 5)), 0);
-    v3000_atom_map.emplace(mol_int_field(token(t, 6)), 0);
+    v3000_atom_map.emplace(clamped_int(token(t, 5)), 0);
+    v3000_atom_map.emplace(clamped_int(token(t, 6)), 0);
     if (!all_properties(t, kFirstBondProperty)) return false;
   }
 }
