@@ -10,6 +10,7 @@
 #include "fileio.h"
 #include "input_checks.h"
 #include "read_cif_loops.h"
+#include "read_text.h"
 
 namespace {
 
@@ -37,14 +38,6 @@ const char* const kNatomsFormat = "  natoms_cif = %d\n";
 const char* const kFirstAtomFormat = "  First atom: %s %s %s %s %s\n";
 const char* const kLastAtomFormat = "  Last  atom: %s %s %s %s %s\n";
 const char* const kBetweenAtomsLine = "  ...\n";
-
-// Every line of the stream, line feeds removed; a final line feed adds no empty line.
-std::vector<std::string> read_lines(std::ifstream& in) {
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
 
 void print_summary(const FileIO& io) {
   std::printf(kIdentifierFormat, io.identifier.c_str());

@@ -4,7 +4,7 @@
 
 #include "fatal.h"
 #include "fileio.h"
-#include "read_numbers.h"
+#include "read_text.h"
 #include "trim.h"
 
 const char* const kCifCellTags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",

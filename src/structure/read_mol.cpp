@@ -10,7 +10,7 @@
 #include "fatal.h"
 #include "fileio.h"
 #include "input_checks.h"
-#include "read_numbers.h"
+#include "read_text.h"
 #include "text_format.h"
 #include "trim.h"
 

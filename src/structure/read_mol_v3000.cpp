@@ -8,7 +8,7 @@
 #include "fileio.h"
 #include "input_checks.h"
 #include "read_mol.h"
-#include "read_numbers.h"
+#include "read_text.h"
 #include "text_format.h"
 #include "trim.h"
 

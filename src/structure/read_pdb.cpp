@@ -2,12 +2,14 @@
 // Only records that begin with their name are read, so REMARK or HETATM text never becomes an atom.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fatal.h"
 #include "fileio.h"
 #include "input_checks.h"
+#include "read_text.h"
 #include "text_format.h"
 #include "trim.h"
 
@@ -100,26 +102,6 @@ double field_number(const std::string& line, const Field& f) {
   return std::strtod(text.substr(0, len).c_str(), nullptr);
 }
 
-// All lines of the file, split at "\n"; a "\r" before it stays part of its line.
-std::vector<std::string> read_lines(FILE* fp) {
-  std::vector<std::string> lines;
-  std::string current;
-  bool pending = false;
-  int c;
-  while ((c = std::fgetc(fp)) != EOF) {
-    if (c == '\n') {
-      lines.push_back(current);
-      current.clear();
-      pending = false;
-    } else {
-      current.push_back(static_cast<char>(c));
-      pending = true;
-    }
-  }
-  if (pending) lines.push_back(current);
-  return lines;
-}
-
 // Element of an atom line: the atom name's first two characters by the one-letter rule, else the
 // element-symbol field; an atom that neither gives stops the run.
 int atom_element(const FileIO& io, const std::string& line, int line_number, const char* path) {
@@ -137,14 +119,15 @@ int atom_element(const FileIO& io, const std::string& line, int line_number, con
 }  // namespace
 
 void FileIO::read_data_pdb(const char* path) {
-  FILE* fp = std::fopen(path, "r");
-  if (fp == nullptr) fatal_input_not_opened(kPlaceOpen, path);
+  std::ifstream in(path);
+  // A folder opens, reads as no lines and so stops for its missing cell.
+  if (!in.is_open()) fatal_input_not_opened(kPlaceOpen, path);
   if (bverbose_local) {
     std::printf(kReadingFileFormat, path);
     std::fflush(stdout);
   }
-  const std::vector<std::string> lines = read_lines(fp);
-  std::fclose(fp);
+  const std::vector<std::string> lines = read_lines(in);
+  in.close();
   if (!lines.empty()) reject_cr_only_line_ends(lines[0], lines.size() == 1, kPlacePdbCrOnly, path);
 
   int natoms = 0;

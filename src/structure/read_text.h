@@ -1,0 +1,17 @@
+// Lines and number fields shared by the readers.
+#ifndef FILEIO_READ_TEXT_H
+#define FILEIO_READ_TEXT_H
+
+#include <istream>
+#include <string>
+#include <vector>
+
+// Every line of the stream, split at line feeds and without them; a carriage return before one
+// stays part of its line, and a final line feed adds no empty line.
+std::vector<std::string> read_lines(std::istream& in);
+
+// Leading base-10 whole number of a text by strtol's rules (blanks skipped, 0 without digits),
+// clamped to the int range.
+int clamped_int(const std::string& text);
+
+#endif
