@@ -1,17 +1,15 @@
 // Separation of the unit-cell atoms into bonded molecules across the periodic cell faces.
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <queue>
 #include <vector>
 
+#include "bond_search.h"
 #include "cell_list.h"
 #include "fileio.h"
+#include "vector_matrix.h"
 
 namespace {
-
-// Distance reported when no atom qualifies.
-constexpr double kNoBondDistance = 9999.99;
 
 // Verbose summary: number of molecules, then the atom count of each after one blank.
 const char* const kUnitCellNmolsFormat = "  Unit cell nmols  = %d\n";
@@ -27,42 +25,15 @@ bool FileIO::cif_atoms_bonded(int i, int m, double* dist) const {
   for (int k = 0; k < 3; k++) d[k] = wrap_displacement_full(xm[k] - xi[k]);
   double c[3];
   coord_f2c(d, c);
-  const double length = std::sqrt((c[0] * c[0] + c[1] * c[1]) + c[2] * c[2]);
+  const double length = get_magnitude(c);
   *dist = length;
   return length < bond_factor * (cif_bond_radius[m] + cif_bond_radius[i]);
 }
 
 void FileIO::find_bond_atom(int natoms, const int* unassigned, int nmembers, const int* members,
                             int* found, int* partner, double* dist) const {
-  *found = -1;
-  *partner = -1;
-  *dist = kNoBondDistance;
-  if (natoms <= 0) return;
-  if (nmembers == 0) {
-    for (int i = 0; i < natoms; i++) {
-      if (unassigned[i]) {
-        *found = i;
-        *partner = 0;
-        *dist = 0.0;
-        return;
-      }
-    }
-    return;
-  }
-  for (int i = 0; i < natoms; i++) {
-    if (!unassigned[i]) continue;
-    for (int k = 0; k < nmembers; k++) {
-      const int m = members[k];
-      if (m == i) continue;
-      double length = 0.0;
-      if (cif_atoms_bonded(i, m, &length)) {
-        *found = i;
-        *partner = m;
-        *dist = length;
-        return;
-      }
-    }
-  }
+  find_first_bonded(natoms, unassigned, nmembers, members, found, partner, dist,
+                    [this](int i, int m, double* length) { return cif_atoms_bonded(i, m, length); });
 }
 
 // The lowest-numbered unassigned atom bonded to any member joins next. A pair's test result never

@@ -1,20 +1,19 @@
 // Making one molecule whole across the cell faces and bringing its centre towards the cell.
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
 #include <queue>
 #include <vector>
 
+#include "bond_search.h"
 #include "cell_list.h"
 #include "fatal.h"
 #include "fileio.h"
 #include "text_format.h"
+#include "vector_matrix.h"
 
 namespace {
 
-// Distance reported when no atom qualifies.
-constexpr double kNoBondDistance = 9999.99;
 // A centre component within [L, U] (fractional units) counts as inside the cell.
 constexpr double kCentreLower = -5.96046448e-8;
 constexpr double kCentreUpper = 1.0000000596046448;
@@ -26,8 +25,8 @@ const char* const kCentreWrappedFormat = "  molecule %d COM = %9.6f %9.6f %9.6f 
 
 double cartesian_length(const double latt[3][3], const double* d) {
   double c[3];
-  for (int r = 0; r < 3; r++) c[r] = (latt[r][0] * d[0] + latt[r][1] * d[1]) + latt[r][2] * d[2];
-  return std::sqrt((c[0] * c[0] + c[1] * c[1]) + c[2] * c[2]);
+  mat_vec_mul(latt, d, c);
+  return get_magnitude(c);
 }
 
 }  // namespace
@@ -57,37 +56,13 @@ bool FileIO::molecule_atoms_bonded(const double* x_s, const double* radii, int i
 void FileIO::find_bond_atom_one(int natoms, double* x_s, const double* radii, const int* unplaced,
                                 int nmembers, const int* members, int* found, int* partner,
                                 double* dist) const {
-  *found = -1;
-  *partner = -1;
-  *dist = kNoBondDistance;
-  if (natoms <= 0) return;
-  if (nmembers == 0) {
-    for (int i = 0; i < natoms; i++) {
-      if (unplaced[i]) {
-        *found = i;
-        *partner = 0;
-        *dist = 0.0;
-        return;
-      }
-    }
-    return;
-  }
-  for (int i = 0; i < natoms; i++) {
-    if (!unplaced[i]) continue;
-    for (int k = 0; k < nmembers; k++) {
-      const int m = members[k];
-      if (m == i) continue;
-      double length = 0.0;
-      double xi_new[3];
-      if (molecule_atoms_bonded(x_s, radii, i, m, &length, xi_new)) {
-        for (int c = 0; c < 3; c++) x_s[3 * static_cast<size_t>(i) + c] = xi_new[c];
-        *found = i;
-        *partner = m;
-        *dist = length;
-        return;
-      }
-    }
-  }
+  find_first_bonded(natoms, unplaced, nmembers, members, found, partner, dist,
+                    [&](int i, int m, double* length) {
+                      double xi_new[3];
+                      if (!molecule_atoms_bonded(x_s, radii, i, m, length, xi_new)) return false;
+                      for (int c = 0; c < 3; c++) x_s[3 * static_cast<size_t>(i) + c] = xi_new[c];
+                      return true;
+                    });
 }
 
 namespace {
