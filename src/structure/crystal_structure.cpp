@@ -1,6 +1,5 @@
 // Per-molecule arrays of the crystal just read, each molecule made whole, and the tail shared by
 // both input modes: cell vectors, rebuilt lattice, bond-list and cell-vector files.
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -99,10 +98,8 @@ std::vector<std::pair<int, int>> bonded_pairs(FileIO& io, size_t m) {
     for (int j = i + 1; j < n; j++) {
       const double* xi = &x[3 * static_cast<size_t>(i)];
       const double* xj = &x[3 * static_cast<size_t>(j)];
-      const double dx = xj[0] - xi[0];
-      const double dy = xj[1] - xi[1];
-      const double dz = xj[2] - xi[2];
-      const double d = std::sqrt((dx * dx + dy * dy) + dz * dz);
+      const double dxyz[3] = {xj[0] - xi[0], xj[1] - xi[1], xj[2] - xi[2]};
+      const double d = get_magnitude(dxyz);
       if (d < (radius[j] + radius[i]) * io.bond_factor) pairs.emplace_back(i, j);
     }
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fileio.h"
+#include "row_pointers.h"
 #include "text_format.h"
 
 namespace {
@@ -52,12 +53,7 @@ void FileIO::write_cif_unwrap(const char* cif_path, const char* out_cif, bool ve
   read_crystal_molecules(cif_path, verbose, write_bond_files);
   std::printf(kCrystalFileLineFormat, out_cif);
   std::fflush(stdout);
-  // The CIF writer takes one pointer per molecule; the molecules stay owned by the object.
-  std::vector<int*> atypes;
-  std::vector<double*> x_s;
-  for (int k = 0; k < nmols; ++k) {
-    atypes.push_back(mol_atypes[static_cast<std::size_t>(k)].data());
-    x_s.push_back(mol_x_s[static_cast<std::size_t>(k)].data());
-  }
+  std::vector<int*> atypes = row_pointers(mol_atypes);
+  std::vector<double*> x_s = row_pointers(mol_x_s);
   write_unitcell_cif(out_cif, nmols, mol_natoms.data(), atypes.data(), x_s.data());
 }

@@ -7,6 +7,7 @@
 #include "cvutil.h"
 #include "fileio.h"
 #include "output_file.h"
+#include "row_pointers.h"
 
 namespace {
 
@@ -18,15 +19,6 @@ const char* const kExpandCifNameFormat = "%s.cif";
 const char* const kExpandPdbNameFormat = "%s.pdb";
 // Open failure of the supercell CIF: the path.
 const char* const kOpenFailedFormat = "Failed to open output file %s\n";
-
-// Pointer to each row, for the writers that take molecules as arrays of arrays.
-template <typename T>
-std::vector<T*> row_pointers(std::vector<std::vector<T>>& rows) {
-  std::vector<T*> pointers;
-  pointers.reserve(rows.size());
-  for (auto& row : rows) pointers.push_back(row.data());
-  return pointers;
-}
 
 // Atoms of the whole supercell, or -1 when the count is beyond the int range of the labels.
 long long supercell_atom_count(int nmol, const int* natoms, int na, int nb, int nc) {
