@@ -6,37 +6,17 @@
 
 #include "death.h"
 #include "fileio.h"
+#include "qc_fixture.h"
+#include "scoped_cwd.h"
 #include "temp_dir.h"
 
 namespace {
-
-// Carbon and chlorine; the chlorine z needs all nine columns of its field.
-const int kTwoTypes[2] = {6, 17};
-const double kTwoX[6] = {1.5, -2.25, 10.0, -0.123456, 0.0, 1234.56789};
-const char* const kAtomLines =
-    "C     1.5000   -2.2500   10.0000\n"
-    "Cl   -0.1235    0.0000 1234.5679\n";
-const char* const kTail = "tail line 1\ntail line 2";
-
-std::string golden(const std::string& name) { return read_file(std::string(CV_TEST_DATA) + "/" + name); }
 
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
 }
-
-// Runs a test in another working directory, so that paths can be given without a folder part.
-class ScopedCwd {
- public:
-  explicit ScopedCwd(const std::string& dir) : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~ScopedCwd() { std::filesystem::current_path(saved_); }
-
- private:
-  std::filesystem::path saved_;
-};
 
 // One writer called with a path and an atom count over the two-atom arrays.
 struct GaussianCase {

@@ -5,24 +5,10 @@
 
 #include "death.h"
 #include "fileio.h"
+#include "qc_fixture.h"
 #include "temp_dir.h"
 
 namespace {
-
-const int kTwoTypes[2] = {6, 17};
-const double kTwoX[6] = {1.5, -2.25, 10.0, -0.123456, 0.0, 1234.56789};
-const char* const kAtomLines =
-    "C     1.5000   -2.2500   10.0000\n"
-    "Cl   -0.1235    0.0000 1234.5679\n";
-const char* const kTail = "tail line 1\ntail line 2";
-
-std::string golden(const std::string& name) { return read_file(std::string(CV_TEST_DATA) + "/" + name); }
-
-std::string without(std::string text, const std::string& part) {
-  const size_t at = text.find(part);
-  if (at != std::string::npos) text.erase(at, part.size());
-  return text;
-}
 
 struct QchemCase {
   const char* golden;

@@ -8,6 +8,7 @@
 
 #include "death.h"
 #include "fileio.h"
+#include "scoped_cwd.h"
 #include "temp_dir.h"
 
 namespace {
@@ -29,18 +30,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
-
-// Runs a test in another working directory, so that paths can be given without a folder part.
-class ScopedCwd {
- public:
-  explicit ScopedCwd(const std::string& dir) : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~ScopedCwd() { std::filesystem::current_path(saved_); }
-
- private:
-  std::filesystem::path saved_;
-};
 
 // Molecules as the writers take them: counts, then arrays of arrays.
 struct Molecules {
