@@ -66,7 +66,7 @@ std::string CifReader::trimmed(size_t i) const {
 }
 
 void CifReader::scan() {
-  while (pos_ < lines_.size() && !finished_) {
+  while (pos_ < lines_.size()) {
     std::string line = trimmed(pos_);
     if (line.empty() || line[0] == '#') {
       pos_++;
@@ -201,20 +201,11 @@ void CifReader::read_atom_loop(size_t start) {
     }
   }
   atom_loop_read_ = true;
-  finished_ = true;
   Atoms& atoms = io_.cif_atoms;
   std::vector<std::string>* lists[5] = {&atoms.label, &atoms.type_symbol, &atoms.fract_x,
                                         &atoms.fract_y, &atoms.fract_z};
-  std::vector<std::string> tokens;
-  for (; i < lines_.size(); i++) {
-    std::string row = trimmed(i);
-    if (ends_rows(row)) break;
-    if (row[0] == '#') continue;
-    tokenize(tokens, row.c_str(), kTokenDelimiters);
-    check_row_tokens(tokens, columns, kPlaceAtomRowShort, row);
-    for (int c = 0; c < 5; c++) lists[c]->push_back(tokens[columns[c] - 1]);
-  }
-  pos_ = lines_.size();
+  read_rows(i, columns, lists, kPlaceAtomRowShort);
+  pos_ = lines_.size();  // the scan ends with the first complete atom-site loop
 }
 
 void CifReader::read_bond_loop(size_t start) {
@@ -227,17 +218,20 @@ void CifReader::read_bond_loop(size_t start) {
   Bonds& bonds = io_.cif_bonds;
   std::vector<std::string>* lists[5] = {&bonds.label_1, &bonds.label_2, &bonds.distance,
                                         &bonds.site_symmetry_2, &bonds.bond_type};
+  pos_ = read_rows(i, columns, lists, kPlaceBondRowShort);
+}
+
+size_t CifReader::read_rows(size_t start, const int* columns,
+                            std::vector<std::string>* const* lists, int place) {
   std::vector<std::string> tokens;
+  size_t i = start;
   for (; i < lines_.size(); i++) {
     std::string row = trimmed(i);
-    if (ends_rows(row)) {
-      pos_ = i;
-      return;
-    }
+    if (ends_rows(row)) break;
     if (row[0] == '#') continue;
     tokenize(tokens, row.c_str(), kTokenDelimiters);
-    check_row_tokens(tokens, columns, kPlaceBondRowShort, row);
+    check_row_tokens(tokens, columns, place, row);
     for (int c = 0; c < 5; c++) lists[c]->push_back(tokens[columns[c] - 1]);
   }
-  pos_ = lines_.size();
+  return i;
 }

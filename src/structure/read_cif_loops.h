@@ -41,12 +41,15 @@ class CifReader {
   // number, 0 when absent). Returns the first line after the tags.
   size_t scan_tags(size_t start, const char* const* names, int count, int* columns,
                    int* fract_seen);
+  // Appends the value of each of the five columns of every row from start on to lists[c]; fatal
+  // at place for a row that is too short. Returns the line that ended the rows (or the end).
+  size_t read_rows(size_t start, const int* columns, std::vector<std::string>* const* lists,
+                   int place);
   std::string trimmed(size_t i) const;
 
   FileIO& io_;
   const std::vector<std::string>& lines_;
-  size_t pos_ = 0;         // current line
-  bool finished_ = false;  // the first complete atom-site loop has been read
+  size_t pos_ = 0;  // current line
   int fract_tags_ = 0;
   bool cell_given_[6] = {false, false, false, false, false, false};
   bool atom_loop_read_ = false;
