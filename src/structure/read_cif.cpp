@@ -89,13 +89,13 @@ int cif_element_index(const FileIO& io, const std::string& symbol, const std::st
   return index;
 }
 
-// Element index, bonding radius, fractional and Cartesian coordinates of each atom read.
+// Element index, bonding radius and fractional coordinates of each atom read; the Cartesian
+// coordinates follow the expansion to P1.
 void set_cif_atom_arrays(FileIO& io) {
   const size_t n = static_cast<size_t>(io.natoms_cif);
   io.cif_atypes.assign(n, 0);
   io.cif_bond_radius.assign(n, 0.0);
   io.cif_x_s.assign(3 * n, 0.0);
-  io.cif_x.assign(3 * n, 0.0);
   for (size_t i = 0; i < n; i++) {
     int index = cif_element_index(io, io.cif_atoms.type_symbol[i], io.cif_atoms.label[i]);
     io.cif_atypes[i] = index;
@@ -106,7 +106,6 @@ void set_cif_atom_arrays(FileIO& io) {
     if (!finite_xyz(&io.cif_x_s[3 * i]))
       fatal_not_finite(kPlaceCifNotFinite, "A coordinate of atom " + io.cif_atoms.label[i],
                        io.crystal_file);
-    io.coord_f2c(&io.cif_x_s[3 * i], &io.cif_x[3 * i]);
   }
 }
 
