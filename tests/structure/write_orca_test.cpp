@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "death.h"
@@ -10,12 +9,7 @@
 
 namespace {
 
-struct OrcaCase {
-  const char* golden;
-  std::function<void(FileIO&, const std::string&, int, const std::string&)> write;
-};
-
-const OrcaCase kCases[] = {
+const TailedInputCase kCases[] = {
     {"orca_hl_two_atoms.inp",
      [](FileIO& f, const std::string& path, int n, const std::string& tail) {
        f.write_orca_mol_inp_HL(path.c_str(), n, kTwoTypes, kTwoX, 4000, 8, "B3LYP", "def2-SVP",
@@ -33,19 +27,7 @@ const OrcaCase kCases[] = {
 // Whole files against golden files (which end in a tail without a final line end); zero atoms
 // leave only the atom lines out; an empty tail ends the file with the closing "*" line.
 TEST(OrcaWriters, WriteGoldenFilesZeroAtomsAndEmptyTail) {
-  for (const OrcaCase& c : kCases) {
-    SCOPED_TRACE(c.golden);
-    TempDir dir;
-    const std::string path = dir.file("mol.inp");
-    const std::string expected = golden(c.golden);
-    FileIO f;
-    c.write(f, path, 2, kTail);
-    EXPECT_EQ(read_file(path), expected);
-    c.write(f, path, 0, kTail);
-    EXPECT_EQ(read_file(path), without(expected, kAtomLines));
-    c.write(f, path, 2, "");
-    EXPECT_EQ(read_file(path), without(expected, kTail));
-  }
+  for (const TailedInputCase& c : kCases) expect_golden_zero_atoms_and_empty_tail(c);
 }
 
 TEST(OrcaWriters, ResourceLinesArePlainTextAfterThePercentSign) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "death.h"
@@ -10,12 +9,7 @@
 
 namespace {
 
-struct QchemCase {
-  const char* golden;
-  std::function<void(FileIO&, const std::string&, int, const std::string&)> write;
-};
-
-const QchemCase kCases[] = {
+const TailedInputCase kCases[] = {
     {"qchem_hl_two_atoms.inp",
      [](FileIO& f, const std::string& path, int n, const std::string& tail) {
        f.write_qchem_mol_inp_HL(path.c_str(), n, kTwoTypes, kTwoX, 4000, 8, "B3LYP", "6-31G*",
@@ -31,19 +25,7 @@ const QchemCase kCases[] = {
 }  // namespace
 
 TEST(QchemWriters, WriteGoldenFilesZeroAtomsAndEmptyTail) {
-  for (const QchemCase& c : kCases) {
-    SCOPED_TRACE(c.golden);
-    TempDir dir;
-    const std::string path = dir.file("mol.inp");
-    const std::string expected = golden(c.golden);
-    FileIO f;
-    c.write(f, path, 2, kTail);
-    EXPECT_EQ(read_file(path), expected);
-    c.write(f, path, 0, kTail);
-    EXPECT_EQ(read_file(path), without(expected, kAtomLines));
-    c.write(f, path, 2, "");
-    EXPECT_EQ(read_file(path), without(expected, kTail));
-  }
+  for (const TailedInputCase& c : kCases) expect_golden_zero_atoms_and_empty_tail(c);
 }
 
 // An existing file is replaced, not appended to.

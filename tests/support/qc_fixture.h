@@ -3,8 +3,12 @@
 #ifndef TESTS_SUPPORT_QC_FIXTURE_H
 #define TESTS_SUPPORT_QC_FIXTURE_H
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
 
+#include "fileio.h"
 #include "temp_dir.h"
 
 // Carbon and chlorine; the chlorine z needs all nine columns of its field.
@@ -27,6 +31,29 @@ inline std::string without(std::string text, const std::string& part) {
   const size_t at = text.find(part);
   if (at != std::string::npos) text.erase(at, part.size());
   return text;
+}
+
+// A writer that ends its file with the caller's tail, called with a path, an atom count over the
+// two-atom arrays and the tail; its golden file holds both atoms and kTail.
+struct TailedInputCase {
+  const char* golden;
+  std::function<void(FileIO&, const std::string&, int, const std::string&)> write;
+};
+
+// The whole file against the golden file; zero atoms leave only the atom lines out, an empty
+// tail only the tail.
+inline void expect_golden_zero_atoms_and_empty_tail(const TailedInputCase& c) {
+  SCOPED_TRACE(c.golden);
+  TempDir dir;
+  const std::string path = dir.file("mol.inp");
+  const std::string expected = golden(c.golden);
+  FileIO f;
+  c.write(f, path, 2, kTail);
+  EXPECT_EQ(read_file(path), expected);
+  c.write(f, path, 0, kTail);
+  EXPECT_EQ(read_file(path), without(expected, kAtomLines));
+  c.write(f, path, 2, "");
+  EXPECT_EQ(read_file(path), without(expected, kTail));
 }
 
 #endif
