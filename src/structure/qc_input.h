@@ -6,7 +6,8 @@
 #include <string>
 
 // Opens path for writing; on failure ends the process at place with "Failed to open output file "
-// and the path on standard error. The progress format takes the path (printed when verbose).
+// and the path on standard error. The progress format takes the path; it is printed only when
+// bverbose_local is on.
 FILE* open_qc_input(const char* path, int place, const char* progress_format);
 
 // Copies text byte for byte (a tail, the ORCA print block), adding no line end.

@@ -26,6 +26,8 @@ const char* const kGauComProgressFormat = "Writing gaussian com file %s...\n";
 const char* const kGjfOpenFailedFormat = "Failed to open output file \"%s\"\n";
 // Per-molecule input name: the stub and the molecule number from 1.
 const char* const kGjfSplitNameFormat = "%s_%02d.com";
+// Line before each input of the driver is written: two blanks, then the file name.
+const char* const kGjfSplitLineFormat = "  %s\n";
 
 // Settings of the fixed single point.
 const int kGjfMemoryMb = 1024;
@@ -98,7 +100,7 @@ void FileIO::write_gjfsplit(const char* cif_path, const char* stub, bool verbose
   read_crystal_molecules(cif_path, verbose, write_bond_files);
   for (int k = 1; k <= nmols; k++) {
     const std::string name = strprintf(kGjfSplitNameFormat, stub, k);
-    std::printf("  %s\n", name.c_str());
+    std::printf(kGjfSplitLineFormat, name.c_str());
     std::fflush(stdout);
     const size_t m = static_cast<size_t>(k - 1);
     write_data_gjf(name.c_str(), mol_natoms[m], mol_atypes[m].data(), mol_x[m].data());

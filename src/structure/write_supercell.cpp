@@ -17,6 +17,8 @@ const char* const kFolderFilePathFormat = "%s/%s";
 const char* const kUnitCellCifName = "unitcell.cif";
 const char* const kExpandCifNameFormat = "%s.cif";
 const char* const kExpandPdbNameFormat = "%s.pdb";
+// Line before each file of the supercell driver is written: the file name.
+const char* const kOutputFileLineFormat = "Output to file: %s\n";
 // Open failure of the supercell CIF: the path.
 const char* const kOpenFailedFormat = "Failed to open output file %s\n";
 
@@ -101,13 +103,13 @@ void FileIO::write_cif_expand(const char* cif_path, const char* out_path, bool v
   std::vector<double*> x_s = row_pointers(mol_x_s);
   const std::string stem = remove_filename_extension(out_path);
   const std::string cif_name = strprintf(kExpandCifNameFormat, stem.c_str());
-  std::printf("Output to file: %s\n", cif_name.c_str());
+  std::printf(kOutputFileLineFormat, cif_name.c_str());
   std::fflush(stdout);
   write_supercell_cif(cif_name.c_str(), nmols, mol_natoms.data(), atypes.data(), x_s.data(), na,
                       nb, nc);
   if (!also_pdb) return;
   const std::string pdb_name = strprintf(kExpandPdbNameFormat, stem.c_str());
-  std::printf("Output to file: %s\n", pdb_name.c_str());
+  std::printf(kOutputFileLineFormat, pdb_name.c_str());
   std::fflush(stdout);
   write_supercell_pdb(pdb_name.c_str(), nmols, mol_natoms.data(), atypes.data(), x_s.data(), na,
                       nb, nc);
