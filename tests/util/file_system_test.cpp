@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "death.h"
+#include "scoped_cwd.h"
 #include "temp_dir.h"
 
 namespace {
@@ -170,16 +171,6 @@ TEST(CountLinesDeathTest, MissingFileEndsWithoutHeader) {
       ::testing::ExitedWithCode(255), "^ERROR: Failed to open input file /nonexistent/dir/in.cif\n$");
 }
 
-// Runs body inside dir, then returns to the previous working directory.
-template <typename F>
-void in_directory(const std::string& dir, F body) {
-  char old[4096];
-  ASSERT_NE(getcwd(old, sizeof old), nullptr);
-  ASSERT_EQ(chdir(dir.c_str()), 0);
-  body();
-  ASSERT_EQ(chdir(old), 0);
-}
-
 TEST(GetWorkdir, ReplacesTheString) {
   TempDir dir;
   char* real = realpath(dir.path().c_str(), nullptr);
@@ -187,7 +178,10 @@ TEST(GetWorkdir, ReplacesTheString) {
   const std::string want = real;
   std::free(real);
   std::string s = "old contents";
-  in_directory(want, [&] { get_workdir(s); });
+  {
+    ScopedCwd cwd(want);
+    get_workdir(s);
+  }
   EXPECT_EQ(s, want);
 }
 
@@ -197,12 +191,13 @@ TEST(GetWorkdir, FailureWarnsAndLeavesTheStringEmpty) {
   ASSERT_EQ(mkdir(gone.c_str(), 0700), 0);
   std::string s = "old contents";
   std::string out;
-  in_directory(gone, [&] {
+  {
+    ScopedCwd cwd(gone);
     ASSERT_EQ(rmdir(gone.c_str()), 0);  // getcwd fails once the folder is removed
     testing::internal::CaptureStdout();
     get_workdir(s);
     out = testing::internal::GetCapturedStdout();
-  });
+  }
   EXPECT_EQ(out, "WARNING: getcwd failed!\n");
   EXPECT_TRUE(s.empty());
 }
