@@ -29,10 +29,6 @@ const char* const kIdentifierFormat = "  Identifier: %s\n";
 const char* const kSpacegroupNameFormat = "  Spacegroup name: %s\n";
 const char* const kOperationsLine = "  Spacegroup operations: \n";
 const char* const kOperationFormat = "    %s\n";
-// One cell parameter in the stream's default number format (six significant digits).
-const char* const kCellFormats[6] = {"  Cell lattice a = %g\n",     "  Cell lattice b = %g\n",
-                                     "  Cell lattice c = %g\n",     "  Cell lattice alpha = %g\n",
-                                     "  Cell lattice beta  = %g\n", "  Cell lattice gamma = %g\n"};
 // Atom count, then label, type symbol, x, y, z texts of the first and the last atom.
 const char* const kNatomsFormat = "  natoms_cif = %d\n";
 const char* const kFirstAtomFormat = "  First atom: %s %s %s %s %s\n";
@@ -44,7 +40,7 @@ void print_summary(const FileIO& io) {
   std::printf(kSpacegroupNameFormat, io.spacegroup_name.c_str());
   std::fputs(kOperationsLine, stdout);
   for (const std::string& op : io.spacegroup_ops) std::printf(kOperationFormat, op.c_str());
-  for (int i = 0; i < 6; i++) std::printf(kCellFormats[i], io.cell_latt[i]);
+  print_cell_lines(io.cell_latt);
 }
 
 void print_atom(const char* format, const Atoms& atoms, size_t i) {

@@ -41,10 +41,6 @@ const Field kElementSymbolField = {76, 2};
 const char* const kReadingFileFormat = "Reading file \"%s\"... \n";
 //   natoms = <count>
 const char* const kNatomsFormat = "  natoms = %d\n";
-// Cell lines, each value in the shortest form of six significant digits.
-const char* const kCellLineFormats[6] = {
-    "  Cell lattice a = %g\n",     "  Cell lattice b = %g\n",     "  Cell lattice c = %g\n",
-    "  Cell lattice alpha = %g\n", "  Cell lattice beta  = %g\n", "  Cell lattice gamma = %g\n"};
 
 const char* const kNoCellFormat = "ERROR: No CRYST1 line: the cell of PDB file \"%s\" is missing\n";
 const char* const kUnknownElementFormat =
@@ -144,10 +140,8 @@ void FileIO::read_data_pdb(const char* path) {
   for (size_t l = 0; l < lines.size(); l++) {
     const std::string& line = lines[l];
     if (begins_with(line, kCellRecord)) {
-      for (int p = 0; p < 6; p++) {
-        cell[p] = field_number(line, kCellFields[p]);
-        std::printf(kCellLineFormats[p], cell[p]);
-      }
+      for (int p = 0; p < 6; p++) cell[p] = field_number(line, kCellFields[p]);
+      print_cell_lines(cell);
       has_cell = true;
     } else if (begins_with(line, kAtomRecord)) {
       atypes[iatom] = atom_element(*this, line, static_cast<int>(l) + 1, path);

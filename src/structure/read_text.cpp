@@ -2,7 +2,17 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+// Cell lines, each value in the shortest form of six significant digits.
+const char* const kCellLineFormats[6] = {
+    "  Cell lattice a = %g\n",     "  Cell lattice b = %g\n",     "  Cell lattice c = %g\n",
+    "  Cell lattice alpha = %g\n", "  Cell lattice beta  = %g\n", "  Cell lattice gamma = %g\n"};
+
+}  // namespace
 
 int clamped_int(const std::string& text) {
   const long value = std::strtol(text.c_str(), nullptr, 10);
@@ -14,4 +24,8 @@ std::vector<std::string> read_lines(std::istream& in) {
   std::string line;
   while (std::getline(in, line)) lines.push_back(line);
   return lines;
+}
+
+void print_cell_lines(const double* cell) {
+  for (int i = 0; i < 6; i++) std::printf(kCellLineFormats[i], cell[i]);
 }

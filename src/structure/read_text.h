@@ -1,4 +1,4 @@
-// Lines and number fields shared by the readers.
+// Lines, number fields and summary lines shared by the readers.
 #ifndef FILEIO_READ_TEXT_H
 #define FILEIO_READ_TEXT_H
 
@@ -13,5 +13,8 @@ std::vector<std::string> read_lines(std::istream& in);
 // Leading base-10 whole number of a text by strtol's rules (blanks skipped, 0 without digits),
 // clamped to the int range.
 int clamped_int(const std::string& text);
+
+// Prints the six cell lines of a reader's summary (a, b, c, alpha, beta, gamma) on standard output.
+void print_cell_lines(const double* cell);
 
 #endif
