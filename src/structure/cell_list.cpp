@@ -72,6 +72,13 @@ RadiusSplit split_wide_radii(const double* radii, int natoms) {
   return split;
 }
 
+PeriodicCellList bonding_cell_list(const double latt[3][3], double bond_factor, const double* x_s,
+                                   int natoms, const RadiusSplit& split) {
+  double bounds[3];
+  fractional_bounds(latt, bond_factor * (split.largest + split.largest), bounds);
+  return PeriodicCellList(x_s, natoms, bounds, split.wide);
+}
+
 PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double bounds[3],
                                    const std::vector<char>& always)
     : natoms_(natoms > 0 ? natoms : 0) {

@@ -42,9 +42,8 @@ void FileIO::find_bond_atom(int natoms, const int* unassigned, int nmembers, con
 void FileIO::separate_cif_molecules(bool verbose) {
   const int natoms = natoms_cif > 0 ? natoms_cif : 0;
   const RadiusSplit radii = split_wide_radii(cif_bond_radius.data(), natoms);
-  double bounds[3];
-  fractional_bounds(latt3x3, bond_factor * (radii.largest + radii.largest), bounds);
-  const PeriodicCellList cells(cif_x_s.data(), natoms, bounds, radii.wide);
+  const PeriodicCellList cells =
+      bonding_cell_list(latt3x3, bond_factor, cif_x_s.data(), natoms, radii);
 
   enum : char { kUnassigned, kQueued, kAssigned };
   std::vector<char> state(static_cast<size_t>(natoms), kUnassigned);

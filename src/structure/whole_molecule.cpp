@@ -92,10 +92,8 @@ int FileIO::join_molecule_atoms(int natoms, const double* radii, double* x_s) co
   if (natoms <= 0) return 0;
   const size_t n = static_cast<size_t>(natoms);
   const RadiusSplit split = split_wide_radii(radii, natoms);
-  double bounds[3];
-  fractional_bounds(latt3x3, bond_factor * (split.largest + split.largest), bounds);
   // Unplaced atoms stay where they are until they join, so their bins stay valid.
-  const PeriodicCellList cells(x_s, natoms, bounds, split.wide);
+  const PeriodicCellList cells = bonding_cell_list(latt3x3, bond_factor, x_s, natoms, split);
 
   enum : char { kUnplaced, kQueued, kPlaced };
   std::vector<char> state(n, kUnplaced);
