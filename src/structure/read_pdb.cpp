@@ -15,9 +15,6 @@
 
 namespace {
 
-// Unit-wide progress switch of the readers and writers; off, and no code turns it on.
-const bool bverbose_local = false;
-
 const char* const kAtomRecord = "ATOM";
 const char* const kCellRecord = "CRYST1";
 
@@ -37,8 +34,6 @@ const Field kAtomNameElementField = {12, 2};
 // Element symbol (PDB columns 77-78), read only when the atom name gives no element.
 const Field kElementSymbolField = {76, 2};
 
-// Reading file "<path>"...
-const char* const kReadingFileFormat = "Reading file \"%s\"... \n";
 //   natoms = <count>
 const char* const kNatomsFormat = "  natoms = %d\n";
 
@@ -118,10 +113,7 @@ void FileIO::read_data_pdb(const char* path) {
   std::ifstream in(path);
   // A folder opens, reads as no lines and so stops for its missing cell.
   if (!in.is_open()) fatal_input_not_opened(kPlaceOpen, path);
-  if (bverbose_local) {
-    std::printf(kReadingFileFormat, path);
-    std::fflush(stdout);
-  }
+  print_reading_file(path);
   const std::vector<std::string> lines = read_lines(in);
   in.close();
   if (!lines.empty()) reject_cr_only_line_ends(lines[0], lines.size() == 1, kPlacePdbCrOnly, path);

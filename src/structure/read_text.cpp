@@ -7,6 +7,12 @@
 
 namespace {
 
+// Unit-wide progress switch of the readers; off, and no code turns it on.
+const bool bverbose_local = false;
+
+// Reading file "<path>"...
+const char* const kReadingFileFormat = "Reading file \"%s\"... \n";
+
 // Cell lines, each value in the shortest form of six significant digits.
 const char* const kCellLineFormats[6] = {
     "  Cell lattice a = %g\n",     "  Cell lattice b = %g\n",     "  Cell lattice c = %g\n",
@@ -28,4 +34,10 @@ std::vector<std::string> read_lines(std::istream& in) {
 
 void print_cell_lines(const double* cell) {
   for (int i = 0; i < 6; i++) std::printf(kCellLineFormats[i], cell[i]);
+}
+
+void print_reading_file(const char* path) {
+  if (!bverbose_local) return;
+  std::printf(kReadingFileFormat, path);
+  std::fflush(stdout);
 }

@@ -14,6 +14,10 @@ std::vector<std::string> read_lines(std::istream& in);
 // clamped to the int range.
 int clamped_int(const std::string& text);
 
+// Prints "Reading file "<path>"... " and flushes when the readers' progress switch is on (it is
+// off, and no code turns it on).
+void print_reading_file(const char* path);
+
 // Prints the six cell lines of a reader's summary (a, b, c, alpha, beta, gamma) on standard output.
 void print_cell_lines(const double* cell);
 

@@ -1,6 +1,5 @@
 // XYZ reader: an atom count, a comment line, then one "symbol x y z" line per atom.
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -9,17 +8,12 @@
 #include "fatal.h"
 #include "fileio.h"
 #include "input_checks.h"
+#include "read_text.h"
 #include "text_format.h"
 #include "trim.h"
 #include "words.h"
 
 namespace {
-
-// Unit-wide progress switch of the readers and writers; off, and no code turns it on.
-const bool bverbose_local = false;
-
-// Reading file "<path>"...
-const char* const kReadingFileFormat = "Reading file \"%s\"... \n";
 
 const char* const kBadCountFormat = "Invalid atom count %ld in line 1 of XYZ file \"%s\"\n";
 const char* const kTooFewLinesFormat =
@@ -48,10 +42,7 @@ bool read_line(std::istream& in, std::string& line) {
 void FileIO::read_data_xyz(const char* path) {
   std::ifstream in(path);
   require_readable(in, kPlaceOpen, path);
-  if (bverbose_local) {
-    std::printf(kReadingFileFormat, path);
-    std::fflush(stdout);
-  }
+  print_reading_file(path);
 
   std::string line;
   read_line(in, line);
