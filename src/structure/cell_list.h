@@ -106,7 +106,8 @@ class PeriodicCellList {
 };
 
 // Cell list for the bonding test length < bond_factor * (radius i + radius j) over the fractional
-// positions x_s in the cell latt: bounds from twice the largest radius, wide atoms always candidates.
+// positions x_s in the cell latt: bounds from twice the largest radius, wide atoms always
+// candidates.
 PeriodicCellList bonding_cell_list(const double latt[3][3], double bond_factor, const double* x_s,
                                    int natoms, const RadiusSplit& split);
 

@@ -108,8 +108,8 @@ std::vector<std::pair<int, int>> bonded_pairs(FileIO& io, size_t m) {
 
 void write_bond_file(FileIO& io, int k) {
   const std::string path = strprintf(kBondFilePathFormat, io.output_dir.c_str(), k);
-  FILE* fp =
-      open_output_file(path.c_str(), kPlaceBondFileOpen, kOpenOutputFailedFormat, FailureStream::kStdout);
+  FILE* fp = open_output_file(path.c_str(), kPlaceBondFileOpen, kOpenOutputFailedFormat,
+                              FailureStream::kStdout);
   const std::vector<std::pair<int, int>> pairs = bonded_pairs(io, static_cast<size_t>(k) - 1);
   std::fprintf(fp, kBondCountFormat, static_cast<int>(pairs.size()));
   for (const auto& p : pairs) std::fprintf(fp, kBondPairFormat, p.first + 1, p.second + 1);
@@ -118,8 +118,8 @@ void write_bond_file(FileIO& io, int k) {
 
 void write_cellvec_file(FileIO& io) {
   const std::string path = strprintf(kCellvecPathFormat, io.output_dir.c_str());
-  FILE* fp =
-      open_output_file(path.c_str(), kPlaceCellvecFileOpen, kOpenOutputFailedFormat, FailureStream::kStdout);
+  FILE* fp = open_output_file(path.c_str(), kPlaceCellvecFileOpen, kOpenOutputFailedFormat,
+                              FailureStream::kStdout);
   for (int c = 0; c < 3; c++) {
     std::fprintf(fp, kCellvecFormats[c], io.cellvec[0][c], io.cellvec[1][c], io.cellvec[2][c]);
   }

@@ -139,7 +139,8 @@ class FileIO {
   // Joins one molecule across the cell faces (atom 0 the anchor), then shifts it by one cell on
   // each axis whose mass-weighted centre lies outside the cell. Fatal 2670 (status 1) when not
   // every atom can be joined.
-  void make_whole_molecule(int imol, int natoms, const int* atypes, double* x_s, bool verbose) const;
+  void make_whole_molecule(int imol, int natoms, const int* atypes, double* x_s,
+                           bool verbose) const;
   // The joining of make_whole_molecule, in the order of repeated find_bond_atom_one steps (found
   // through a periodic cell list): moves atoms next to their partners; returns the atoms placed.
   int join_molecule_atoms(int natoms, const double* radii, double* x_s) const;
@@ -197,9 +198,10 @@ class FileIO {
   void write_data_cif(const char* path, bool fractional);
   // Molecules one after the other under fract tags; labels numbered across molecules.
   void write_unitcell_cif(const char* path, int nmol, int* natoms, int** atypes, double** x);
-  // Rows of one molecule into an open stream: ((x + shift) + 1) / divisor, labels from label_start + 1.
-  void write_cif_mol_one(FILE* fp, int label_start, int natoms, int* atypes, double* x, double* shift,
-                         double divisor, int trailing);
+  // Rows of one molecule into an open stream: ((x + shift) + 1) / divisor, labels from
+  // label_start + 1.
+  void write_cif_mol_one(FILE* fp, int label_start, int natoms, int* atypes, double* x,
+                         double* shift, double divisor, int trailing);
 
   // --- Supercell writers (write_supercell.cpp) ---
   // Repeat counts that write_mol_files uses (1, 1, 1 after construction).

@@ -33,7 +33,9 @@ bool FileIO::cif_atoms_bonded(int i, int m, double* dist) const {
 void FileIO::find_bond_atom(int natoms, const int* unassigned, int nmembers, const int* members,
                             int* found, int* partner, double* dist) const {
   find_first_bonded(natoms, unassigned, nmembers, members, found, partner, dist,
-                    [this](int i, int m, double* length) { return cif_atoms_bonded(i, m, length); });
+                    [this](int i, int m, double* length) {
+                      return cif_atoms_bonded(i, m, length);
+                    });
 }
 
 // The lowest-numbered unassigned atom bonded to any member joins next. A pair's test result never
