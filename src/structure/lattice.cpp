@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "cell_angle_pi.h"
 #include "fatal.h"
 #include "fileio.h"
 #include "text_format.h"
@@ -10,16 +11,13 @@
 
 namespace {
 
-// Degrees become radians with this pi (slightly above the library's pi); it decides last bits.
-constexpr double kPi = 3.1415926535898;
-
 // Cosines and sine of one cell, and the two terms under the square root of the c column.
 struct CellTrig {
   double ca, cb, cg, sg;
   double t, u;  // t + u is the squared height factor of c; not above 0: no cell
 };
 
-double degrees_to_radians(double degrees) { return (kPi * degrees) / 180.0; }
+double degrees_to_radians(double degrees) { return (kCellAnglePi * degrees) / 180.0; }
 
 CellTrig cell_trig(const double* cell) {
   CellTrig g;

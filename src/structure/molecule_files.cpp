@@ -4,15 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "cell_angle_pi.h"
 #include "fatal.h"
 #include "fileio.h"
 #include "text_format.h"
 #include "vector_matrix.h"
 
 namespace {
-
-// The pi of the lattice construction, so that angles and lattice agree to the last bit.
-const double kPi = 3.1415926535898;
 
 const char* const kNegativeCountFormat = "Molecule-file mode: nmols is negative (%d)\n";
 const char* const kTooFewFilesFormat =
@@ -25,7 +23,7 @@ const int kPlaceTooFewFiles = 5341;
 // the cosine of (nearly) parallel vectors just past 1, which would give no angle at all.
 double angle_degrees(const double p[3], const double q[3], double len_p, double len_q) {
   const double cosine = std::max(-1.0, std::min(1.0, get_dot(p, q) / (len_p * len_q)));
-  return std::acos(cosine) * 180.0 / kPi;
+  return std::acos(cosine) * 180.0 / kCellAnglePi;
 }
 
 }  // namespace
