@@ -18,7 +18,6 @@ const char* const kGauSinglePointRouteFormat = "#P %s iop(3/33=1,5/33=2) pop=ful
 // Route line of an optimisation with frequencies: the method.
 const char* const kGauOptFreqRouteFormat = "#P opt freq %s pop=full nosymm\n";
 const char* const kGauScfLine = "scf=(maxcycle=100,xqc)\n";
-const char* const kGauNeutralSinglet = "0 1\n";
 // Progress lines: the path.
 const char* const kGjfProgressFormat = "Writing file \"%s\"... \n";
 const char* const kGauComProgressFormat = "Writing gaussian com file %s...\n";
@@ -41,6 +40,12 @@ void write_title_block(FILE* fp, const char* title) {
   std::fputs("\n\n", fp);
 }
 
+// Charge and multiplicity line.
+void write_charge_line(FILE* fp, const char* charge_mult) {
+  std::fputs(charge_mult, fp);
+  std::fputs("\n", fp);
+}
+
 }  // namespace
 
 void FileIO::write_data_gjf(const char* path, int natoms, const int* atypes, const double* x) {
@@ -52,7 +57,7 @@ void FileIO::write_data_gjf(const char* path, int natoms, const int* atypes, con
   std::fprintf(fp, kGauNprocsFormat, kGjfProcessors);
   std::fprintf(fp, kGauSinglePointRouteFormat, kGjfMethod);
   write_title_block(fp, stem.c_str());
-  std::fputs(kGauNeutralSinglet, fp);
+  write_charge_line(fp, kNeutralSinglet);
   write_qc_atom_lines(fp, natoms, atypes, x);
   std::fputs("\n\n", fp);
   std::fclose(fp);
@@ -68,7 +73,7 @@ void FileIO::write_gau_mol_com_HL(const char* path, int natoms, const int* atype
   std::fprintf(fp, kGauNprocsFormat, nprocs);
   std::fprintf(fp, kGauSinglePointRouteFormat, method);
   write_title_block(fp, title);
-  std::fputs(kGauNeutralSinglet, fp);
+  write_charge_line(fp, kNeutralSinglet);
   write_qc_atom_lines(fp, natoms, atypes, x);
   std::fputs("\n", fp);
   write_qc_verbatim(fp, tail);
@@ -87,8 +92,7 @@ void FileIO::write_gau_mol_com_RE(const char* path, int natoms, const int* atype
   std::fprintf(fp, kGauOptFreqRouteFormat, method);
   std::fputs(kGauScfLine, fp);
   write_title_block(fp, title);
-  std::fputs(charge_mult, fp);
-  std::fputs("\n", fp);
+  write_charge_line(fp, charge_mult);
   write_qc_atom_lines(fp, natoms, atypes, x);
   std::fputs("\n", fp);
   write_qc_verbatim(fp, tail);

@@ -36,7 +36,7 @@ void FileIO::write_orca_mol_inp_HL(const char* path, int natoms, const int* atyp
   std::fputs("\n", fp);
   write_qc_verbatim(fp, orca_output_block);
   std::fputs("\n", fp);
-  std::fprintf(fp, kOrcaXyzFormat, "0 1");
+  std::fprintf(fp, kOrcaXyzFormat, kNeutralSinglet);
   write_qc_atom_lines(fp, natoms, atypes, x);
   std::fputs("*\n", fp);
   write_qc_verbatim(fp, tail);

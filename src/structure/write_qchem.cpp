@@ -56,7 +56,7 @@ void FileIO::write_qchem_mol_inp_HL(const char* path, int natoms, const int* aty
                                     const double* x, int, int, const char* method,
                                     const char* basis, std::string tail) {
   FILE* fp = open_qc_input(path, 4574, kQchemProgressFormat);
-  write_molecule_section(*this, fp, "0 1", natoms, atypes, x);
+  write_molecule_section(*this, fp, kNeutralSinglet, natoms, atypes, x);
   begin_rem_section(fp, "SP", method, basis);
   std::fputs("EXCHANGE        wb97x\n", fp);
   std::fputs("gui             2\n", fp);
