@@ -37,8 +37,6 @@ const char* const kCellvecFormats[3] = {"a = %9g %9g %9g\n", "b = %9g %9g %9g\n"
                                         "c = %9g %9g %9g\n"};
 // Mode that read_crystal_strcuture_files does not know: the value of input_mode.
 const char* const kNoInputDataFormat = "No input molecule data is available. (%d)\n";
-// Open failure of an output file.
-const char* const kOpenOutputFailedFormat = "Failed to open output file %s\n";
 
 // Copies each unit-cell molecule's element indexes and fractional coordinates, in join order.
 void copy_crystal_molecules(FileIO& io) {
@@ -108,7 +106,7 @@ std::vector<std::pair<int, int>> bonded_pairs(FileIO& io, size_t m) {
 
 void write_bond_file(FileIO& io, int k) {
   const std::string path = strprintf(kBondFilePathFormat, io.output_dir.c_str(), k);
-  FILE* fp = open_output_file(path.c_str(), kPlaceBondFileOpen, kOpenOutputFailedFormat,
+  FILE* fp = open_output_file(path.c_str(), kPlaceBondFileOpen, kFailedToOpenFormat,
                               FailureStream::kStdout);
   const std::vector<std::pair<int, int>> pairs = bonded_pairs(io, static_cast<size_t>(k) - 1);
   std::fprintf(fp, kBondCountFormat, static_cast<int>(pairs.size()));
@@ -118,7 +116,7 @@ void write_bond_file(FileIO& io, int k) {
 
 void write_cellvec_file(FileIO& io) {
   const std::string path = strprintf(kCellvecPathFormat, io.output_dir.c_str());
-  FILE* fp = open_output_file(path.c_str(), kPlaceCellvecFileOpen, kOpenOutputFailedFormat,
+  FILE* fp = open_output_file(path.c_str(), kPlaceCellvecFileOpen, kFailedToOpenFormat,
                               FailureStream::kStdout);
   for (int c = 0; c < 3; c++) {
     std::fprintf(fp, kCellvecFormats[c], io.cellvec[0][c], io.cellvec[1][c], io.cellvec[2][c]);

@@ -7,6 +7,10 @@
 // Progress lines of the writers; off, and turned on by no operation.
 constexpr bool bverbose_local = false;
 
+// Open-failure messages of the writers: the path, bare or in double quotes.
+const char* const kFailedToOpenFormat = "Failed to open output file %s\n";
+const char* const kFailedToOpenQuotedFormat = "Failed to open output file \"%s\"\n";
+
 // Stream that carries a writer's open-failure message.
 enum class FailureStream { kStdout, kStderr };
 

@@ -10,13 +10,11 @@ namespace {
 
 // Symbol left-aligned in two columns, then x, y, z in nine columns with four decimals.
 const char* const kQcAtomLineFormat = "%-2s %9.4f %9.4f %9.4f\n";
-// Open failure of an input file: the path.
-const char* const kQcOpenFailedFormat = "Failed to open output file %s\n";
 
 }  // namespace
 
 FILE* open_qc_input(const char* path, int place, const char* progress_format) {
-  return open_output_file(path, place, kQcOpenFailedFormat, FailureStream::kStderr,
+  return open_output_file(path, place, kFailedToOpenFormat, FailureStream::kStderr,
                           progress_format);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 // Charge and multiplicity of every single-point (HL) input: a neutral singlet.
-constexpr const char* kNeutralSinglet = "0 1";
+const char* const kNeutralSinglet = "0 1";
 
 // Opens path for writing; on failure ends the process at place with "Failed to open output file "
 // and the path on standard error. The progress format takes the path; it is printed only when

@@ -53,8 +53,6 @@ const char* const kCifLabelFormat = "%s%d";
 const char* const kCifAtomRowFormat = "%-5s %2s %10.6f %10.6f %10.6f  0.00000  Uiso   1.00\n";
 // label(6, left) symbol(2, right) x y z (10.6) then the caller's trailing value
 const char* const kCifMolOneRowFormat = "%-6s %2s %10.6f %10.6f %10.6f  %d\n";
-// Open failure of a CIF output file, printed on standard output after the error header.
-const char* const kCifOpenFailedFormat = "Failed to open output file %s\n";
 
 const int kPlaceWriteDataCif = 3841;
 const int kPlaceWriteUnitcellCif = 1136;
@@ -69,7 +67,7 @@ std::string creation_date() {
 
 // Opens a CIF output file, or stops at the writer's fatal place.
 FILE* open_cif_output(const char* path, int place) {
-  return open_output_file(path, place, kCifOpenFailedFormat, FailureStream::kStdout);
+  return open_output_file(path, place, kFailedToOpenFormat, FailureStream::kStdout);
 }
 
 }  // namespace

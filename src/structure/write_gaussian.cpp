@@ -21,8 +21,6 @@ const char* const kGauScfLine = "scf=(maxcycle=100,xqc)\n";
 // Progress lines: the path.
 const char* const kGjfProgressFormat = "Writing file \"%s\"... \n";
 const char* const kGauComProgressFormat = "Writing gaussian com file %s...\n";
-// Open failure of the fixed single point: the path in quotes.
-const char* const kGjfOpenFailedFormat = "Failed to open output file \"%s\"\n";
 // Per-molecule input name: the stub and the molecule number from 1.
 const char* const kGjfSplitNameFormat = "%s_%02d.com";
 // Line before each input of the driver is written: two blanks, then the file name.
@@ -50,7 +48,7 @@ void write_charge_line(FILE* fp, const char* charge_mult) {
 
 void FileIO::write_data_gjf(const char* path, int natoms, const int* atypes, const double* x) {
   const std::string stem = remove_filename_extension(path);
-  FILE* fp = open_output_file(path, 908, kGjfOpenFailedFormat, FailureStream::kStderr,
+  FILE* fp = open_output_file(path, 908, kFailedToOpenQuotedFormat, FailureStream::kStderr,
                               kGjfProgressFormat);
   std::fprintf(fp, kGauChkFormat, stem.c_str());
   std::fprintf(fp, kGauMemFormat, kGjfMemoryMb);

@@ -19,8 +19,6 @@ const char* const kExpandCifNameFormat = "%s.cif";
 const char* const kExpandPdbNameFormat = "%s.pdb";
 // Line before each file of the supercell driver is written: the file name.
 const char* const kOutputFileLineFormat = "Output to file: %s\n";
-// Open failure of the supercell CIF: the path.
-const char* const kOpenFailedFormat = "Failed to open output file %s\n";
 
 // Atoms of the whole supercell, or -1 when the count is beyond the int range of the labels.
 long long supercell_atom_count(int nmol, const int* natoms, int na, int nb, int nc) {
@@ -47,7 +45,7 @@ void FileIO::set_supercell(int na, int nb, int nc) {
 void FileIO::write_supercell_cif(const char* path, int nmol, const int* natoms,
                                  const int* const* atypes, const double* const* x_s, int na,
                                  int nb, int nc) {
-  FILE* fp = open_output_file(path, 1628, kOpenFailedFormat, FailureStream::kStdout);
+  FILE* fp = open_output_file(path, 1628, kFailedToOpenFormat, FailureStream::kStdout);
   const bool has_copies = nmol > 0 && na > 0 && nb > 0 && nc > 0;
   // Labels count atoms in an int; a supercell beyond that range would overflow the counter.
   if (has_copies && supercell_atom_count(nmol, natoms, na, nb, nc) < 0) {

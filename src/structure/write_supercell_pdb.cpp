@@ -8,8 +8,6 @@
 
 namespace {
 
-// Open failure of the PDB file: the path.
-const char* const kPdbOpenFailedFormat = "Failed to open output file %s\n";
 const char* const kPdbRemarkTitle = "REMARK   CIRVA PDB file\n";
 // Creation line: the date-time text.
 const char* const kPdbRemarkCreatedFormat = "REMARK   Created:  %s\n";
@@ -47,7 +45,7 @@ struct PdbCounters {
 void FileIO::write_supercell_pdb(const char* path, int nmol, const int* natoms,
                                  const int* const* atypes, const double* const* x_s, int na,
                                  int nb, int nc) {
-  FILE* fp = open_output_file(path, 1768, kPdbOpenFailedFormat, FailureStream::kStdout);
+  FILE* fp = open_output_file(path, 1768, kFailedToOpenFormat, FailureStream::kStdout);
   char now[kDateTimeBufferSize];
   get_now_date_time(now);
   std::fputs(kPdbRemarkTitle, fp);

@@ -27,9 +27,8 @@ const char* const kMolCountsFormat = "%3d  0  0  0  0  0  0  0  0  0999 V2000\n"
 const char* const kMolAtomFormat = " %9.4f %9.4f %9.4f %-2s  0  0  0  0  0  0  0  0  0  0\n";
 const char* const kMolEndLine = "M  END\n";
 
-// Open failures: the whole-structure XYZ writer words its message differently from the others.
+// Open failure of the whole-structure XYZ writer, worded unlike the others.
 const char* const kOpenFailedErrorFormat = "ERROR: Failed to open output file \"%s\"\n";
-const char* const kOpenFailedFormat = "Failed to open output file \"%s\"\n";
 
 const int kPlaceXyzWhole = 780;
 const int kPlaceXyzAtoms = 810;
@@ -109,19 +108,19 @@ void FileIO::write_data_xyz(const char* path) {
 }
 
 void FileIO::write_data_xyz(const char* path, int natoms, int* atypes, double* x) {
-  FILE* fp = open_output(path, kPlaceXyzAtoms, kOpenFailedFormat);
+  FILE* fp = open_output(path, kPlaceXyzAtoms, kFailedToOpenQuotedFormat);
   write_xyz_body(*this, fp, natoms, atypes, x);
   std::fclose(fp);
 }
 
 void FileIO::write_data_mol(const char* path) {
-  FILE* fp = open_output(path, kPlaceMolWhole, kOpenFailedFormat);
+  FILE* fp = open_output(path, kPlaceMolWhole, kFailedToOpenQuotedFormat);
   write_mol_body(*this, fp, natoms_cif, cif_atypes.data(), cif_x.data());
   std::fclose(fp);
 }
 
 void FileIO::write_data_mol(const char* path, int natoms, int* atypes, double* x) {
-  FILE* fp = open_output(path, kPlaceMolAtoms, kOpenFailedFormat);
+  FILE* fp = open_output(path, kPlaceMolAtoms, kFailedToOpenQuotedFormat);
   write_mol_body(*this, fp, natoms, atypes, x);
   std::fclose(fp);
 }
