@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "fileio.h"
 #include "scoped_cwd.h"
 #include "temp_dir.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -23,13 +23,6 @@ std::string mask_dates(const std::string& text) {
 }
 
 std::string masked_file(const std::string& path) { return mask_dates(read_file(path)); }
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // Molecules as the writers take them: counts, then arrays of arrays.
 struct Molecules {

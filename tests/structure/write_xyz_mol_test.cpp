@@ -6,6 +6,7 @@
 #include "death.h"
 #include "fileio.h"
 #include "temp_dir.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -14,18 +15,6 @@ struct TwoAtoms {
   std::vector<int> atypes{6, 17};
   std::vector<double> x{0.0, 0.0, 0.0, 1.5, -2.25, 10.0};
 };
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
-}
 
 }  // namespace
 
@@ -41,7 +30,7 @@ TEST(XyzWriter, WritesCountCommentAndFixedWidthAtomLines) {
       " C   0.0000000000   0.0000000000   0.0000000000\n"
       "Cl   1.5000000000  -2.2500000000  10.0000000000\n";
   EXPECT_EQ(read_file(path), expected);
-  const std::vector<std::string> lines = split_lines(read_file(path));
+  const std::vector<std::string> lines = lines_of(read_file(path));
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[2].size(), 47u);
   EXPECT_EQ(lines[3].size(), 47u);
@@ -62,7 +51,7 @@ TEST(MolWriter, WritesV2000HeaderCountsAtomsAndEnd) {
       "    1.5000   -2.2500   10.0000 Cl  0  0  0  0  0  0  0  0  0  0\n"
       "M  END\n";
   EXPECT_EQ(read_file(path), expected);
-  const std::vector<std::string> lines = split_lines(read_file(path));
+  const std::vector<std::string> lines = lines_of(read_file(path));
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[3].size(), 39u);
   EXPECT_EQ(lines[4].size(), 63u);
@@ -93,9 +82,9 @@ TEST(XyzMolWriters, PlaceholderRowPrintsTwoBlanks) {
   double x[3] = {1, 2, 3};
   io.write_data_xyz(dir.file("z.xyz").c_str(), 1, &atype, x);
   io.write_data_mol(dir.file("z.mol").c_str(), 1, &atype, x);
-  EXPECT_EQ(split_lines(read_file(dir.file("z.xyz")))[2],
+  EXPECT_EQ(lines_of(read_file(dir.file("z.xyz")))[2],
             "     1.0000000000   2.0000000000   3.0000000000");
-  EXPECT_EQ(split_lines(read_file(dir.file("z.mol")))[4],
+  EXPECT_EQ(lines_of(read_file(dir.file("z.mol")))[4],
             "    1.0000    2.0000    3.0000     0  0  0  0  0  0  0  0  0  0");
 }
 
@@ -106,16 +95,16 @@ TEST(XyzMolWriters, WideNumbersPushTheRestOfTheLineRight) {
   double x[3] = {-1000.0, 10000.0, 0.5};
   io.write_data_mol(dir.file("w.mol").c_str(), 1, &atype, x);
   io.write_data_xyz(dir.file("w.xyz").c_str(), 1, &atype, x);
-  EXPECT_EQ(split_lines(read_file(dir.file("w.mol")))[4],
+  EXPECT_EQ(lines_of(read_file(dir.file("w.mol")))[4],
             " -1000.0000 10000.0000    0.5000 C   0  0  0  0  0  0  0  0  0  0");
-  EXPECT_EQ(split_lines(read_file(dir.file("w.xyz")))[2],
+  EXPECT_EQ(lines_of(read_file(dir.file("w.xyz")))[2],
             " C -1000.0000000000 10000.0000000000   0.5000000000");
 
   // A thousand atoms widen the count field of the counts line.
   std::vector<int> atypes(1000, 1);
   std::vector<double> coords(3000, 0.0);
   io.write_data_mol(dir.file("many.mol").c_str(), 1000, atypes.data(), coords.data());
-  const std::vector<std::string> lines = split_lines(read_file(dir.file("many.mol")));
+  const std::vector<std::string> lines = lines_of(read_file(dir.file("many.mol")));
   ASSERT_EQ(lines.size(), 1005u);
   EXPECT_EQ(lines[3], "1000  0  0  0  0  0  0  0  0  0999 V2000");
   EXPECT_EQ(lines[1004], "M  END");
