@@ -8,6 +8,7 @@
 #include "death.h"
 #include "fileio.h"
 #include "temp_dir.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -116,14 +117,9 @@ TEST(CifWriter, HeaderTagsPutValuesInColumn35) {
   io.natoms_cif = 0;
   const std::string path = dir.file("empty.cif");
   io.write_data_cif(path.c_str(), true);
-  const std::string text = read_file(path);
-  size_t start = 0;
   int padded = 0;
-  while (start < text.size()) {
-    const size_t end = text.find('\n', start);
-    const std::string line = text.substr(start, end - start);
+  for (const std::string& line : lines_of(read_file(path))) {
     if (line.size() > 34 && line[0] == '_' && line[33] == ' ' && line[34] != ' ') padded++;
-    start = end + 1;
   }
   EXPECT_EQ(padded, 11);  // date, method, three symmetry lines, six cell lines
 }
