@@ -2,6 +2,7 @@
 #include "output_file.h"
 
 #include <cstdio>
+#include <string>
 
 #include "fatal.h"
 #include "text_format.h"
