@@ -1,11 +1,10 @@
-// Opening of the writers' output files, and the unit-wide progress switch of the writers.
+// Opening of the writers' output files.
 #ifndef FILEIO_OUTPUT_FILE_H
 #define FILEIO_OUTPUT_FILE_H
 
 #include <cstdio>
 
-// Progress lines of the writers; off, and turned on by no operation.
-constexpr bool bverbose_local = false;
+#include "verbose_switch.h"
 
 // Open-failure messages of the writers: the path, bare or in double quotes.
 const char* const kFailedToOpenFormat = "Failed to open output file %s\n";

@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+#include "verbose_switch.h"
 
-// Unit-wide progress switch of the readers; off, and no code turns it on.
-const bool bverbose_local = false;
+namespace {
 
 // Reading file "<path>"...
 const char* const kReadingFileFormat = "Reading file \"%s\"... \n";
