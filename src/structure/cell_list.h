@@ -82,8 +82,10 @@ class PeriodicCellList {
     for (size_t s = from; s < to; s++) {
       const double* fs = &slot_frac_[3 * s];
       // Non-short-circuit: three cheap tests beat three unpredictable branches.
-      if (within(fs[0] - f[0], bounds_[0]) & within(fs[1] - f[1], bounds_[1]) &
-          within(fs[2] - f[2], bounds_[2])) {
+      const int inside = static_cast<int>(within(fs[0] - f[0], bounds_[0])) &
+                         static_cast<int>(within(fs[1] - f[1], bounds_[1])) &
+                         static_cast<int>(within(fs[2] - f[2], bounds_[2]));
+      if (inside != 0) {
         visit(bin_atoms_[s]);
       }
     }
