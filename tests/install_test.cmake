@@ -64,12 +64,18 @@ foreach(header ${private_headers})
   endif()
 endforeach()
 
-# Each installed header compiles with nothing but the prefix on the include path.
+# Each installed header compiles with nothing but the prefix on the include path; the compilers
+# of one execute_process run side by side.
 list_dir(installed_headers ${include_dir})
+set(compiles)
+set(all_zero)
 foreach(header ${installed_headers})
-  run_checked("${header} on its own" ${CXX} -std=c++17 -fsyntax-only -Werror -Wall -Wextra
-              -I${include_dir} -x c++ ${include_dir}/${header})
+  list(APPEND compiles COMMAND ${CXX} -std=c++17 -fsyntax-only -Werror -Wall -Wextra
+       -I${include_dir} -x c++ ${include_dir}/${header})
+  list(APPEND all_zero 0)
 endforeach()
+execute_process(${compiles} RESULTS_VARIABLE statuses ERROR_VARIABLE err)
+expect_equal("compiler statuses of ${installed_headers}\n${err}\n" "${statuses}" "${all_zero}")
 
 # An installed program converts the urea example.
 set(run_dir ${WORK_DIR}/run)
