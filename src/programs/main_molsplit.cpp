@@ -1,21 +1,9 @@
 // molsplit: a CIF crystal becomes one MDL mol file per whole molecule of its unit cell.
-#include <string>
-
 #include "program_shell.h"
-#include "split_program.h"
-
-namespace {
-
-void help_prompts(const std::string& name) {
-  print_usage_line("Split cif crystal file to separated MDL mol files.");
-  print_usage_line("");
-  print_usage_line("Usage: " + name + " input.cif [outstub] [opts]");
-  print_usage_line("    outstub  : default to the input file stub");
-  print_usage_line("");
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
-  return run_split_program(argc, argv, help_prompts, "MDL mol files", &FileIO::write_molsplit);
+  const UsageText usage = {"Split cif crystal file to separated MDL mol files.",
+                           "input.cif [outstub] [opts]",
+                           "    outstub  : default to the input file stub"};
+  return run_split_program(argc, argv, usage, "MDL mol files", &FileIO::write_molsplit);
 }

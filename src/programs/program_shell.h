@@ -2,28 +2,9 @@
 #ifndef PROGRAMS_PROGRAM_SHELL_H
 #define PROGRAMS_PROGRAM_SHELL_H
 
-#include <cstdio>
-#include <cstring>
 #include <string>
 
-#include "banner.h"
-#include "fatal.h"
-
-// Exit status of a run that printed the usage text on request.
-constexpr int kStatusHelp = 0;
-
-// The program's name: its first command-line word after the last "/" or "\" (argv[0] may be null).
-inline std::string program_name(const char* first_word) {
-  if (first_word == nullptr) return std::string();
-  const std::string word(first_word);
-  const std::string::size_type cut = word.find_last_of("/\\");
-  return cut == std::string::npos ? word : word.substr(cut + 1);
-}
-
-// True when text begins with prefix; a text shorter than the prefix does not match.
-inline bool begins_with(const char* text, const char* prefix) {
-  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
+#include "fileio.h"
 
 // What the option scan found over all arguments, positional ones included.
 struct ShellOptions {
@@ -31,32 +12,16 @@ struct ShellOptions {
   bool help = false;     // an argument began with "-h" or "--help"
 };
 
-// Scans argv[1..argc-1] in order; the first "-h"/"--help" stops the scan, since it ends the run.
-inline ShellOptions scan_options(int argc, char** argv) {
-  ShellOptions found;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (begins_with(arg, "-verbose")) {
-      found.verbose = true;
-    } else if (begins_with(arg, "-h") || begins_with(arg, "--help")) {
-      found.help = true;
-      return found;
-    }
-  }
-  return found;
-}
-
-// One usage-text line, ended by a newline and a flush.
-inline void print_usage_line(const std::string& text) {
-  std::printf("%s\n", text.c_str());
-  std::fflush(stdout);
-}
-
 // One progress line of a program, ended by a newline and a flush.
-inline void print_progress_line(const std::string& text) { print_usage_line(text); }
+void print_progress_line(const std::string& text);
 
-// Prints a program's five-line usage text for the given program name.
-using HelpPrompts = void (*)(const std::string& name);
+// A program's five-line usage text: purpose, an empty line, "Usage: <name> <arguments>", the
+// option line, an empty line.
+struct UsageText {
+  const char* purpose;
+  const char* arguments;
+  const char* option_line;
+};
 
 // How the frame ended: run the conversion with these options, or end with status.
 struct FrameOutcome {
@@ -67,28 +32,15 @@ struct FrameOutcome {
 
 // Frame of every program: banner first, then name, argument count, option scan, and (when the
 // output name is required) the second count check. A usage text is printed at most once.
-inline FrameOutcome run_frame(int argc, char** argv, HelpPrompts help, bool output_required) {
-  print_CIRVO_title();
-  const std::string name = program_name(argc > 0 ? argv[0] : nullptr);
-  FrameOutcome outcome;
-  if (argc <= 1) {
-    help(name);
-    outcome.status = kStatusArguments;
-    return outcome;
-  }
-  outcome.options = scan_options(argc, argv);
-  if (outcome.options.help) {
-    help(name);
-    outcome.status = kStatusHelp;
-    return outcome;
-  }
-  if (output_required && argc == 2) {
-    help(name);
-    outcome.status = kStatusArguments;
-    return outcome;
-  }
-  outcome.run = true;
-  return outcome;
-}
+FrameOutcome run_frame(int argc, char** argv, const UsageText& usage, bool output_required);
+
+// The FileIO step that writes the files of one split.
+using SplitStep = void (FileIO::*)(const char* cif_path, const char* out_stub, bool verbose,
+                                   bool write_bond_files);
+
+// The run of xyzsplit and molsplit: frame, then the split of argv[1] to files named by argv[2] or
+// by the input's stub; what names the kind of files in the progress line.
+int run_split_program(int argc, char** argv, const UsageText& usage, const char* what,
+                      SplitStep split);
 
 #endif

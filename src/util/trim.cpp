@@ -83,6 +83,18 @@ bool iequals(const std::string& a, const std::string& b) {
   return true;
 }
 
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool istarts_with(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (ascii_upper(text[i]) != ascii_upper(prefix[i])) return false;
+  }
+  return true;
+}
+
 bool tokenize(std::vector<std::string>& tokens, const char* text, const char* delims) {
   tokens.clear();
   if (text == nullptr || delims == nullptr) return false;

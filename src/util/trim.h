@@ -3,6 +3,7 @@
 #define CVUTIL_TRIM_H
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Standard-string trims: change s in place and return it. Left trims drop spaces and tabs; right
@@ -26,6 +27,11 @@ void c_trim(char* s);
 // True when a and b are equal ignoring the case of the letters a to z (other bytes match only
 // themselves).
 bool iequals(const std::string& a, const std::string& b);
+
+// True when text begins with prefix; a text shorter than the prefix does not match.
+bool starts_with(std::string_view text, std::string_view prefix);
+// The same, ignoring the case of the letters a to z as iequals does.
+bool istarts_with(std::string_view text, std::string_view prefix);
 
 // Empties tokens, then appends the maximal runs of text between characters of delims. Returns
 // false only when text or delims is null; an empty delimiter set gives no tokens.

@@ -109,6 +109,27 @@ TEST(Iequals, IgnoresAsciiCaseOnly) {
   }
 }
 
+TEST(StartsWith, PrefixTestsExactAndIgnoringCase) {
+  struct Case {
+    std::string text, prefix;
+    bool exact, any_case;
+  } const cases[] = {
+      {"-verbose", "-verbose", true, true},
+      {"-verbosely", "-verbose", true, true},
+      {"-verb", "-verbose", false, false},  // shorter than the prefix
+      {"LOOP_", "loop_", false, true},
+      {"ATOM  1", "ATOM", true, true},
+      {"", "", true, true},
+      {"x", "", true, true},
+      {"\xC3\x89x", "\xC3\xA9", false, false},  // bytes above 0x7F match only themselves
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("[" + c.text + "] prefix [" + c.prefix + "]");
+    EXPECT_EQ(starts_with(c.text, c.prefix), c.exact);
+    EXPECT_EQ(istarts_with(c.text, c.prefix), c.any_case);
+  }
+}
+
 const char* const kBlanks = " \t\n\r";
 
 TEST(Tokenize, SplitsAtDelimiterRuns) {
