@@ -3,6 +3,7 @@
 #define CVUTIL_CVUTIL_H
 
 #include "banner.h"
+#include "decimal_text.h"
 #include "dumps.h"
 #include "fatal.h"
 #include "file_system.h"

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -16,6 +15,9 @@ constexpr double kNegligibleFactor = 100.0;
 constexpr double kEpsilon = 2.220446e-16;
 // Sweeps from this one on drop negligible elements without rotating.
 constexpr int kFirstNegligibleSweep = 5;
+
+// Rows hold three doubles, so no order above this can be addressed.
+constexpr int kMaxOrder = 3;
 
 const char* const kNoConvergenceMessage = "ERROR: Too many iterations in routine jacobi\n";
 
@@ -66,15 +68,15 @@ void rotate_pair(double (*a)[3], int n, double* d, double* z, double (*v)[3], in
 }  // namespace
 
 void jacobi_nr(double (*a)[3], int n, double d[], double (*v)[3], int& rotations) {
+  rotations = 0;
+  if (n < 1 || n > kMaxOrder) return;  // like n <= 0: nothing to diagonalise, nothing written
   for (int r = 0; r < n; r++) {
     for (int c = 0; c < n; c++) v[r][c] = 0.0;
     v[r][r] = 1.0;
   }
-  const size_t order = n > 0 ? static_cast<size_t>(n) : 0;
-  std::vector<double> b(order);
-  std::vector<double> z(order, 0.0);
+  double b[kMaxOrder];
+  double z[kMaxOrder] = {0.0, 0.0, 0.0};
   for (int k = 0; k < n; k++) b[k] = d[k] = a[k][k];
-  rotations = 0;
 
   for (int sweep = 1; sweep <= kMaxSweeps; sweep++) {
     const double sm = off_diagonal_sum(a, n);
@@ -91,7 +93,7 @@ void jacobi_nr(double (*a)[3], int n, double d[], double (*v)[3], int& rotations
             g <= kEpsilon * std::fabs(d[q])) {
           a[p][q] = 0.0;
         } else if (std::fabs(a[p][q]) > threshold) {
-          rotate_pair(a, n, d, z.data(), v, p, q, g);
+          rotate_pair(a, n, d, z, v, p, q, g);
           ++rotations;
         }
       }
@@ -106,6 +108,7 @@ void jacobi_nr(double (*a)[3], int n, double d[], double (*v)[3], int& rotations
 }
 
 void eigsrt_nr(double d[], double (*v)[3], int n) {
+  if (n > kMaxOrder) return;  // the columns of v end at the third
   for (int i = 0; i < n - 1; i++) {
     int k = i;
     double largest = d[i];

@@ -3,7 +3,7 @@
 #define CVUTIL_JACOBI_H
 
 // Matrices are rows of three doubles, so the order n is at most 3; only rows and columns 0 to
-// n - 1 are touched.
+// n - 1 are touched. An order outside 1 to 3 touches nothing (jacobi_nr sets rotations to 0).
 
 // Eigenvalues d and eigenvectors (columns of v) of the symmetric matrix a by cyclic Jacobi
 // rotations, sorted by descending eigenvalue. Reads the diagonal and upper triangle of a and zeroes

@@ -17,6 +17,31 @@ const char* const kNotEnoughDataFormat = "Not enough data [%d] (at least n > 2)!
 std::unique_ptr<double[]> derivatives(VectorDerivative f, double t, int n, const double* y) {
   return std::unique_ptr<double[]>(f(t, n, y));
 }
+std::unique_ptr<double[]> derivatives(PlainVectorDerivative f, double t, int n, double* y) {
+  return std::unique_ptr<double[]>(f(t, n, y));
+}
+
+// One step; y_first is the state handed to the first call of f, y the one the step starts from.
+template <typename Derivative, typename State>
+double* rk4_step(double t, int n, State* y_first, const double* y, double h, Derivative f) {
+  const size_t count = static_cast<size_t>(n);
+  const double tm = t + h * 0.5;
+  std::vector<double> y1(count), y2(count), y3(count);
+
+  const auto k1 = derivatives(f, t, n, y_first);
+  for (int i = 0; i < n; i++) y1[i] = (k1[i] * h) * 0.5 + y[i];
+  const auto k2 = derivatives(f, tm, n, y1.data());
+  for (int i = 0; i < n; i++) y2[i] = (k2[i] * h) * 0.5 + y[i];
+  const auto k3 = derivatives(f, tm, n, y2.data());
+  for (int i = 0; i < n; i++) y3[i] = k3[i] * h + y[i];
+  const auto k4 = derivatives(f, t + h, n, y3.data());
+
+  double* result = new double[count];
+  for (int i = 0; i < n; i++) {
+    result[i] = ((((k2[i] + k2[i]) + k1[i]) + (k3[i] + k3[i])) + k4[i]) * h / 6.0 + y[i];
+  }
+  return result;
+}
 
 }  // namespace
 
@@ -31,23 +56,14 @@ double rk4_one(double x, double y, double h, ScalarDerivative f) {
 
 double* rk4_vec(double t, int n, const double* y, double h, VectorDerivative f) {
   if (n < 0) n = 0;
-  const size_t count = static_cast<size_t>(n);
-  const double tm = t + h * 0.5;
-  std::vector<double> y1(count), y2(count), y3(count);
+  return rk4_step(t, n, y, y, h, f);
+}
 
-  const auto k1 = derivatives(f, t, n, y);
-  for (int i = 0; i < n; i++) y1[i] = (k1[i] * h) * 0.5 + y[i];
-  const auto k2 = derivatives(f, tm, n, y1.data());
-  for (int i = 0; i < n; i++) y2[i] = (k2[i] * h) * 0.5 + y[i];
-  const auto k3 = derivatives(f, tm, n, y2.data());
-  for (int i = 0; i < n; i++) y3[i] = k3[i] * h + y[i];
-  const auto k4 = derivatives(f, t + h, n, y3.data());
-
-  double* result = new double[count];
-  for (int i = 0; i < n; i++) {
-    result[i] = ((((k2[i] + k2[i]) + k1[i]) + (k3[i] + k3[i])) + k4[i]) * h / 6.0 + y[i];
-  }
-  return result;
+double* rk4_vec(double t, int n, const double* y, double h, PlainVectorDerivative f) {
+  if (n < 0) n = 0;
+  // A derivative that may write into its state gets a copy, so the caller's state stays as it was.
+  std::vector<double> y0(y, y + n);
+  return rk4_step(t, n, y0.data(), y, h, f);
 }
 
 int LinearRegression(const double* x, const double* y, int n, double* intercept, double* slope,

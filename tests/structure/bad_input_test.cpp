@@ -178,10 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 5300"},
         FatalCase{"xyz_count_beyond_lines", Reader::kXyz, "2000000000\nc\nO 0 0 0\n", 255,
                   "line 5301 .*gives 2000000000 atoms, the file holds 1 atom lines"},
-        FatalCase{"mol_v2000_nan_coordinate", Reader::kMol,
-                  replace_all(kMolV2000Text, "    1.2000    0.0000", "       nan    0.0000"),
+        FatalCase{"mol_v2000_coordinate_beyond_double", Reader::kMol,
+                  replace_all(kMolV2000Text, "    1.2000    0.0000", "     1e999    0.0000"),
                   255, "line 5502 .*A coordinate at line 6 in file .* is not a finite number"},
-        FatalCase{"mol_v3000_inf_coordinate", Reader::kMol, mol_v3000("inf"), 255,
+        FatalCase{"mol_v3000_coordinate_beyond_double", Reader::kMol, mol_v3000("-1e999"), 255,
                   "line 5502 .*A coordinate at line 9 in file"},
         FatalCase{"mol_cr_only", Reader::kMol, cr_only(kMolV2000Text), 255, "line 5512"},
         FatalCase{"mol_v3000_count_beyond_lines", Reader::kMol,
@@ -208,13 +208,27 @@ void expect_all_finite(const std::vector<double>& x) {
   for (size_t i = 0; i < x.size(); i++) EXPECT_TRUE(std::isfinite(x[i])) << "entry " << i;
 }
 
-TEST(BadInput, PdbNonNumbersReadAsZeroByItsNumericPrefixRule) {
-  // "nan" and "inf" have no decimal prefix, so the field reads as 0, as any other text does.
-  FileIO io;
-  read_text(Reader::kPdb, io, pdb_text("     nan"));
-  ASSERT_EQ(io.natoms_cif, 2);
-  EXPECT_EQ(io.cif_x[3], 0.0);
-  expect_all_finite(io.cif_x_s);
+TEST(BadInput, PdbAndMolNonNumbersReadAsZeroByTheirNumericPrefixRule) {
+  // "nan", "inf" and hexadecimal have no decimal prefix (or only "0"), so the field reads as 0.
+  for (const char* word : {"nan", "inf", "0x1A"}) {
+    SCOPED_TRACE(word);
+    const std::string field = word;
+    FileIO pdb;
+    read_text(Reader::kPdb, pdb, pdb_text(std::string(8 - field.size(), ' ') + field));
+    ASSERT_EQ(pdb.natoms_cif, 2);
+    EXPECT_EQ(pdb.cif_x[3], 0.0);
+    expect_all_finite(pdb.cif_x_s);
+    FileIO v2000;
+    read_text(
+        Reader::kMol, v2000,
+        replace_all(kMolV2000Text, "    1.2000", std::string(10 - field.size(), ' ') + field));
+    ASSERT_EQ(v2000.mol_natoms[0], 2);
+    EXPECT_EQ(v2000.mol_x[0][3], 0.0);
+    FileIO v3000;
+    read_text(Reader::kMol, v3000, mol_v3000(field));
+    ASSERT_EQ(v3000.mol_natoms[0], 2);
+    EXPECT_EQ(v3000.mol_x[0][3], 0.0);
+  }
 }
 
 TEST(BadInput, HugeFiniteNumbersGiveTheResultTheFileStates) {

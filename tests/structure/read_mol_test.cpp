@@ -143,6 +143,33 @@ TEST(ReadMolV2000, FileOfTheMolWriterReadsBack) {
                                              -7.75, 1, 2.5, -3.25}));
 }
 
+TEST(ReadMol, CoordinatesReadTheirLongestDecimalPrefix) {
+  struct Case {
+    const char* text;  // at most 10 characters: a V2000 field, and a V3000 token when blank-free
+    double value;
+  };
+  const Case cases[] = {
+      {"0x1A", 0.0},     {"0X10", 0.0},  {"inf", 0.0},         {"-nan", 0.0},
+      {"infinity", 0.0}, {"1.5e2", 150}, {"-2.5E-1", -0.25},   {"12abc", 12},
+      {"+.5", 0.5},      {"abc", 0.0},   {"  -7.125", -7.125},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string text = c.text;
+    TempDir dir;
+    FileIO v2000;
+    const std::string field = std::string(10 - text.size(), ' ') + text;
+    read_mol_text(v2000, dir,
+                  kHeader + std::string("  1  0\n") +
+                      v2000_atom(("    1.0000" + field + "    3.0000").c_str(), "C  "));
+    EXPECT_EQ(v2000.mol_x[0], (std::vector<double>{1.0, c.value, 3.0}));
+    if (text.find(' ') != std::string::npos) continue;
+    FileIO v3000;
+    read_mol_text(v3000, dir, v3000_file(ctab(1, "M  V30 1 C 1 " + text + " 3 0\n")));
+    EXPECT_EQ(v3000.mol_x[0], (std::vector<double>{1.0, c.value, 3.0}));
+  }
+}
+
 TEST(ReadMolV3000, AtomsInLineOrderBondsDroppedNothingAfterEnd) {
   FileIO f;
   f.v3000_atom_map[42] = 1;  // emptied at the start of a V3000 file

@@ -105,7 +105,7 @@ TEST(PdbReader, CountComesFirstAndTheLastCellWins) {
   EXPECT_EQ(io.cif_x_s[5], f[2]);
 }
 
-TEST(PdbReader, ElementFromAtomNameThenElementSymbol) {
+TEST(PdbReader, ElementFromElementSymbolThenAtomName) {
   struct Case {
     const char* name4;
     const char* elem2;
@@ -119,6 +119,13 @@ TEST(PdbReader, ElementFromAtomNameThenElementSymbol) {
       {"Fe3+", "FE", 26}, {"    ", " N", 7},  // no atom name: element symbol field
       {"1HB ", " H", 1},                      // name begins with a digit: element symbol field
       {"XX  ", "Br", 35},                     // unknown name text: element symbol field
+      {"HG21", " H", 1},                      // hydrogen names that begin like a metal
+      {"HE22", " H", 1},
+      {"HO5'", " H", 1},
+      {"HG  ", "HG", 80},  // mercury itself
+      {"CA  ", "10", 20},  // digits in the symbol field: the atom name
+      {"C1  ", " X", 6},   // no known symbol: the atom name
+      {"    ", "C1", 6},   // nor a name: the symbol field by the one-letter rule
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name4);
@@ -131,6 +138,34 @@ TEST(PdbReader, ElementFromAtomNameThenElementSymbol) {
     ASSERT_EQ(io.natoms_cif, 1);
     EXPECT_EQ(io.cif_atypes[0], c.atype);
   }
+}
+
+TEST(PdbReader, HydrogenNamesThatSpellMetalsStayHydrogen) {
+  FileIO io;
+  read_pdb(io, kData + "/pdb_hydrogen_names_like_metals.pdb");
+  // HE21, HO3', HG21 with H; real mercury and calcium; an alpha carbon; then three old-style lines
+  // (no symbols), read by their names: CA from column 13 is calcium, HG21 mercury, " CA " carbon.
+  EXPECT_EQ(io.cif_atypes, (std::vector<int>{1, 1, 1, 80, 20, 6, 20, 80, 6}));
+}
+
+TEST(PdbReader, CorpusFilesKeepTheirHydrogensAndOldFilesTheirNames) {
+  const std::string corpus = std::string(CV_CORPUS) + "/pdb/";
+  const std::string nmr = corpus + "pdb_2n0n_nmr_cryst1_unit_cube_nonstandard_residues.pdb";
+  const std::string old = corpus + "pdb_1gdr_p6422_resolvase_old_format_no_elements.pdb";
+  if (read_file(nmr).empty() || read_file(old).empty()) GTEST_SKIP() << "no PDB corpus";
+  FileIO io;
+  read_pdb(io, nmr);
+  ASSERT_EQ(io.natoms_cif, 141);
+  int hydrogens = 0;
+  for (int atype : io.cif_atypes) {
+    EXPECT_TRUE(atype == 1 || atype == 6 || atype == 7 || atype == 8) << atype;
+    hydrogens += atype == 1;
+  }
+  EXPECT_EQ(hydrogens, 66);  // 3 of them HG21-HG23, which columns 13-14 alone would make mercury
+  FileIO old_io;
+  read_pdb(old_io, old);
+  ASSERT_EQ(old_io.natoms_cif, 105);
+  EXPECT_EQ(old_io.cif_atypes, std::vector<int>(105, 6));  // " CA " alpha carbons
 }
 
 TEST(PdbReader, NumberFieldsReadTheirDecimalPrefix) {

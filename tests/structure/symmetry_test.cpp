@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,12 @@ const ParseCase kParseCases[] = {
     {"x,y,z,-x+1/2", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}},
     // A "." that begins no number is skipped; unknown characters are ignored.
     {"x.,y+.,z'", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}},
+    // A number reads with its exponent: the longest decimal number there.
+    {"x+1e-1,y,z", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.1, 0, 0}},
+    {"x,y-2.5E-1,z", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0.75, 0}},
+    {"x,y,z+1/2e0", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0.5}},
+    // An "e" that no exponent digit follows is no part of the number, and is ignored.
+    {"x+1e,y-e1/4,z", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0.75, 0}},
     {"1 0 0 0.5 0 1 0 0 0 0 1 0", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.5, 0, 0}},
     {"0 -1 0 0.25 1 -1 0 -0.5 0 0 1 1e-1", {{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}, {0.25, 0.5, 0.1}},
     // Twelve-number reading stops at the first thing that is not a number.
@@ -82,6 +89,11 @@ TEST(ParseTransformString, OnlyGivenEntriesAreWritten) {
   EXPECT_EQ(trans[2], 0.25);
 }
 
+TEST(ParseTransformString, DivisorThatUnderflowsToZeroGivesAnInfiniteTranslation) {
+  // 1e-400 is 0 as a double; the expansion stops at the infinite position (place 5520).
+  EXPECT_EQ(parse("x+1/1e-400,y,z").trans[0], std::numeric_limits<double>::infinity());
+}
+
 TEST(ParseTransformStringDeathTest, TextsOfNeitherFormAreFatal) {
   const FileIO io;
   double rot[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
@@ -106,6 +118,16 @@ void load(FileIO& io, const std::vector<std::string>& ops, const std::vector<dou
     io.cif_atypes.push_back(6 + a);
     io.cif_bond_radius.push_back(0.5 + a);
   }
+}
+
+TEST(MakeSpacegroupP1, TranslationWithAnExponentMovesTheCopyOffTheOriginal) {
+  FileIO io;
+  load(io, {"x,y,z", "x+1e-1,y,z"}, {0.2, 0.2, 0.2});
+  testing::internal::CaptureStdout();
+  io.make_spacegroup_P1(3);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no overlap
+  ASSERT_EQ(io.natoms_cif, 2);
+  EXPECT_EQ(io.cif_x_s[3], 0.2 + 0.1);
 }
 
 TEST(MakeSpacegroupP1, CopiesComeOperationByOperationAndAreWrapped) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -94,17 +95,26 @@ TEST(JacobiNr, DiagonalMatricesNeedNoRotation) {
   }
 }
 
-TEST(JacobiNr, OrderZeroOrBelowOnlyClearsTheRotationCount) {
-  for (int n : {0, -2}) {
-    double a[3][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+TEST(JacobiNr, OrderOutsideOneToThreeOnlyClearsTheRotationCount) {
+  // Rows hold three doubles: an order above 3 would address rows and columns that do not exist.
+  for (int n : {0, -2, INT_MIN, 4, 100, INT_MAX}) {
+    SCOPED_TRACE("n " + std::to_string(n));
+    const double a0[3][3] = {{1, 2, 3}, {2, 5, 6}, {3, 6, 9}};
+    double a[3][3] = {{1, 2, 3}, {2, 5, 6}, {3, 6, 9}};
     double d[3] = {-1, -1, -1};
     double v[3][3] = {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}};
     int rotations = 7;
+    testing::internal::CaptureStdout();
     jacobi_nr(a, n, d, v, rotations);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(rotations, 0);
-    EXPECT_EQ(d[0], -1.0);
-    EXPECT_EQ(v[0][0], -1.0);
-    EXPECT_EQ(a[0][1], 2.0);
+    for (int i = 0; i < 3; i++) {
+      EXPECT_EQ(d[i], -1.0);
+      for (int j = 0; j < 3; j++) {
+        EXPECT_EQ(v[i][j], -1.0);
+        EXPECT_EQ(a[i][j], a0[i][j]);
+      }
+    }
   }
 }
 
@@ -148,6 +158,20 @@ TEST(EigsrtNr, NullVectorsSortsValuesAlone) {
   double one[1] = {4};
   eigsrt_nr(one, nullptr, 1);
   EXPECT_EQ(one[0], 4.0);
+}
+
+TEST(EigsrtNr, OrderAboveThreeTouchesNothing) {
+  for (int n : {4, 100, INT_MAX}) {
+    SCOPED_TRACE("n " + std::to_string(n));
+    double d[3] = {1, 2, 3};
+    double v[3][3] = {{0, 1, 2}, {10, 11, 12}, {20, 21, 22}};
+    eigsrt_nr(d, v, n);
+    eigsrt_nr(d, nullptr, n);
+    for (int i = 0; i < 3; i++) {
+      EXPECT_EQ(d[i], i + 1.0);
+      for (int r = 0; r < 3; r++) EXPECT_EQ(v[r][i], 10.0 * r + i);
+    }
+  }
 }
 
 }  // namespace

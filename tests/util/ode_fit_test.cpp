@@ -92,6 +92,35 @@ TEST(Rk4Vec, PassesFullIntermediateStatesAndKeepsTheCallersState) {
   delete[] result;
 }
 
+// recorded_system written with a plain state parameter, which it overwrites after reading it.
+double* scribbling_system(double t, int n, double* y) {
+  double* dy = recorded_system(t, n, y);
+  for (int i = 0; i < n; i++) y[i] = 99.0;
+  return dy;
+}
+
+TEST(Rk4Vec, PlainStateParameterDerivativeStepsTheSame) {
+  const double y[3] = {1.0, 0.0, 2.0};
+  g_calls.clear();
+  double* with_const = rk4_vec(1.0, 3, y, 0.5, recorded_system);
+  const std::vector<Call> const_calls = g_calls;
+  g_calls.clear();
+  double* with_plain = rk4_vec(1.0, 3, y, 0.5, scribbling_system);
+  ASSERT_EQ(g_calls.size(), 4u);
+  for (int i = 0; i < 4; i++) {
+    SCOPED_TRACE("call " + std::to_string(i + 1));
+    EXPECT_EQ(g_calls[i].t, const_calls[i].t);
+    EXPECT_EQ(g_calls[i].y, const_calls[i].y);
+  }
+  for (int i = 0; i < 3; i++) EXPECT_EQ(with_plain[i], with_const[i]);
+  // The derivative wrote into the state it was handed, not into the caller's.
+  EXPECT_EQ(y[0], 1.0);
+  EXPECT_EQ(y[1], 0.0);
+  EXPECT_EQ(y[2], 2.0);
+  delete[] with_const;
+  delete[] with_plain;
+}
+
 TEST(Rk4Vec, NoEquationsStillCallsFourTimesWithZeroCount) {
   for (int n : {0, -3}) {
     SCOPED_TRACE("n " + std::to_string(n));

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "cell_list.h"
+#include "decimal_text.h"
 #include "fatal.h"
 #include "fileio.h"
 #include "name_edits.h"
@@ -40,44 +42,16 @@ const char* const kRemainingCountFormat = "         Number of remaining atoms is
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// End of the decimal number that starts at pos (digits, optional "." and digits, at least one
-// digit; with allow_sign_exponent also a leading sign and an exponent), or pos when none starts.
-size_t scan_number(const std::string& s, size_t pos, bool allow_sign_exponent) {
-  size_t i = pos;
-  if (allow_sign_exponent && i < s.size() && (s[i] == '+' || s[i] == '-')) i++;
-  size_t digits = 0;
-  while (i < s.size() && is_digit(s[i])) {
-    i++;
-    digits++;
-  }
-  if (i < s.size() && s[i] == '.') {
-    i++;
-    while (i < s.size() && is_digit(s[i])) {
-      i++;
-      digits++;
-    }
-  }
-  if (digits == 0) return pos;
-  if (allow_sign_exponent && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    size_t e = i + 1;
-    if (e < s.size() && (s[e] == '+' || s[e] == '-')) e++;
-    if (e < s.size() && is_digit(s[e])) {
-      while (e < s.size() && is_digit(s[e])) e++;
-      i = e;
-    }
-  }
-  return i;
-}
-
-// The number s[begin, end) in the C locale (never changed by this program).
-double number_value(const std::string& s, size_t begin, size_t end) {
-  const std::string text = s.substr(begin, end - begin);
-  return std::strtod(text.c_str(), nullptr);
-}
-
 [[noreturn]] void bad_operation(int place, const std::string& text, const char* problem) {
   fatal_error("fileio", place, kStatusFatal,
               "Symmetry operation \"" + text + "\" " + problem + "\n");
+}
+
+// numerator / denominator; a denominator that starts with 1 to 9 is 0 only when its exponent
+// underflows, and that fraction is taken as infinite (the expansion then stops at it).
+double fraction(double numerator, double denominator) {
+  if (denominator == 0.0) return std::numeric_limits<double>::infinity();
+  return numerator / denominator;
 }
 
 // One component of a symbolic text (row of the rotation, entry of the translation).
@@ -96,16 +70,16 @@ void parse_symbolic_component(const std::string& comp, double rot_row[3], double
     } else if (c == '/') {
       slash_pending = true;
     } else if (c == '.' || is_digit(c)) {
-      const size_t end = scan_number(comp, i, false);
+      const size_t end = decimal_number_end(comp, i);
       if (end == i) {  // a "." that begins no number is skipped
         i++;
         continue;
       }
-      const double v = number_value(comp, i, end);
+      const double v = decimal_number_value(comp, i, end);
       if (c == '.' || c == '0') {
         *trans = minus ? -v : v;
       } else if (slash_pending) {
-        const double q = *numerator / v;  // v >= 1: a number starting with 1 to 9
+        const double q = fraction(*numerator, v);
         *trans = minus ? -q : q;
         slash_pending = false;
       } else {
@@ -144,9 +118,9 @@ void parse_twelve_numbers(const std::string& s, double rot[3][3], double trans[3
   size_t pos = 0;
   for (int k = 0; k < 12; k++) {
     while (pos < s.size() && is_space(s[pos])) pos++;
-    const size_t end = scan_number(s, pos, true);
+    const size_t end = decimal_number_end(s, pos);
     if (end == pos) return;
-    const double v = number_value(s, pos, end);
+    const double v = decimal_number_value(s, pos, end);
     const int row = k / 4;
     if (k % 4 == 3) {
       trans[row] = v;

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "decimal_text.h"
 #include "fatal.h"
 #include "fileio.h"
 #include "input_checks.h"
@@ -81,8 +81,6 @@ std::string column_text(const std::string& line, const Columns& c) {
 
 }  // namespace
 
-double mol_decimal_field(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
-
 void mol_ensure_entry(FileIO& io, int i) {
   if (i < 0)
     fatal_error("fileio", kPlaceNegativeIndex, kStatusFatal, strprintf(kNegativeIndexFormat, i));
@@ -124,7 +122,7 @@ void read_v2000_atoms(FileIO& io, std::istream& in, int i, int natoms, const cha
                   strprintf(kTooFewAtomsFormat, natoms));
     io.mol_read_line++;
     for (size_t d = 0; d < 3; d++)
-      x[3 * k + d] = mol_decimal_field(column_text(line, kCoordCols[d]));
+      x[3 * k + d] = leading_decimal(column_text(line, kCoordCols[d]));
     if (!finite_xyz(&x[3 * k]))
       fatal_not_finite(kPlaceMolNotFinite, strprintf("A coordinate at line %ld", io.mol_read_line),
                        path);

@@ -11,8 +11,6 @@ constexpr int kMolNoCounts = -1;
 // Element index of an atom slot that no atom line has filled.
 constexpr int kMolEmptySlot = -1;
 
-// Leading decimal number of a field (blanks skipped, 0 without a number).
-double mol_decimal_field(const std::string& text);
 // Makes the per-molecule arrays long enough to hold molecule i (a new entry has no atom count
 // yet); fatal for a negative index.
 void mol_ensure_entry(FileIO& io, int i);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "decimal_text.h"
 #include "fatal.h"
 #include "fileio.h"
 #include "input_checks.h"
@@ -178,7 +179,7 @@ bool FileIO::ReadAtomBlock(std::istream& in, int i) {
       x.resize(3 * (k + 1), 0.0);
     }
     atypes[k] = mol_element_index(*this, token(t, 4));
-    for (size_t d = 0; d < 3; d++) x[3 * k + d] = mol_decimal_field(token(t, 5 + d));
+    for (size_t d = 0; d < 3; d++) x[3 * k + d] = leading_decimal(token(t, 5 + d));
     if (!finite_xyz(&x[3 * k]))
       fatal_not_finite(kPlaceMolNotFinite, strprintf("A coordinate at line %ld", mol_read_line),
                        mol_read_path);

@@ -1,11 +1,11 @@
 // PDB reader: the cell from the CRYST1 line and the atoms from the ATOM lines, at fixed columns.
 // Only records that begin with their name are read, so REMARK or HETATM text never becomes an atom.
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "decimal_text.h"
 #include "fatal.h"
 #include "fileio.h"
 #include "input_checks.h"
@@ -31,7 +31,7 @@ const Field kCellFields[6] = {{6, 9}, {15, 9}, {24, 9}, {33, 7}, {40, 7}, {47, 7
 const Field kCoordFields[3] = {{30, 8}, {38, 8}, {46, 8}};
 // First two characters of the atom name (PDB columns 13-14).
 const Field kAtomNameElementField = {12, 2};
-// Element symbol (PDB columns 77-78), read only when the atom name gives no element.
+// Element symbol (PDB columns 77-78); the atom name decides only when this holds no known symbol.
 const Field kElementSymbolField = {76, 2};
 
 //   natoms = <count>
@@ -60,46 +60,21 @@ std::string field_text(const std::string& line, const Field& f) {
   return std::string(buffer.data());
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Length of the longest decimal number at the start of text: sign, digits, point, digits, exponent.
-size_t decimal_prefix_length(const std::string& text) {
-  size_t i = 0;
-  const size_t n = text.size();
-  if (i < n && (text[i] == '+' || text[i] == '-')) i++;
-  size_t digits = 0;
-  while (i < n && is_digit(text[i])) i++, digits++;
-  if (i < n && text[i] == '.') {
-    i++;
-    while (i < n && is_digit(text[i])) i++, digits++;
-  }
-  if (digits == 0) return 0;
-  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-    size_t j = i + 1;
-    if (j < n && (text[j] == '+' || text[j] == '-')) j++;
-    if (j < n && is_digit(text[j])) {
-      while (j < n && is_digit(text[j])) j++;
-      i = j;
-    }
-  }
-  return i;
-}
-
 // A field read as a decimal number from its longest numeric prefix; 0 when there is none.
 double field_number(const std::string& line, const Field& f) {
-  const std::string text = field_text(line, f);
-  const size_t len = decimal_prefix_length(text);
-  if (len == 0) return 0.0;
-  return std::strtod(text.substr(0, len).c_str(), nullptr);
+  return decimal_prefix(field_text(line, f));
 }
 
-// Element of an atom line: the atom name's first two characters by the one-letter rule, else the
-// element-symbol field; an atom that neither gives stops the run.
+// Element of an atom line: a known symbol in the element-symbol field decides, since atom names
+// such as HG21 or HE2 begin like a metal; old files hold digits or nothing there, so the atom name
+// (one-letter rule) comes next, then the symbol field by that rule; no element stops the run.
 int atom_element(const FileIO& io, const std::string& line, int line_number, const char* path) {
-  const std::string name_text = field_text(line, kAtomNameElementField);
-  int atype = io.find_element_index_one_letter(name_text);
-  if (atype >= 0) return atype;
   const std::string symbol_text = field_text(line, kElementSymbolField);
+  int atype = io.find_element_index_from_name(symbol_text.c_str());
+  if (atype >= 0) return atype;
+  const std::string name_text = field_text(line, kAtomNameElementField);
+  atype = io.find_element_index_one_letter(name_text);
+  if (atype >= 0) return atype;
   atype = io.find_element_index_one_letter(symbol_text);
   if (atype >= 0) return atype;
   fatal_error(
