@@ -167,8 +167,8 @@ class FileIO {
   void read_crystal_molecules(const char* cif_path, bool verbose, bool write_bond_files);
   // Per-molecule writer of the drivers: path, atom count, element indexes, Cartesian x, y, z.
   using MoleculeWriter = void (FileIO::*)(const char*, int, int*, double*);
-  // For molecule k = 1..nmols: prints "  " and the name formed from the stub, then writes it.
-  void write_molecule_files(const char* out_stub, const char* name_format, MoleculeWriter writer);
+  // For molecule k = 1..nmols: prints "  " and "<stub>_<kk>.<extension>", then writes it.
+  void write_molecule_files(const char* out_stub, const char* extension, MoleculeWriter writer);
   // Reads a CIF crystal and writes "<stub>_NN.xyz", one XYZ file per whole molecule.
   void write_xyzsplit(const char* cif_path, const char* out_stub, bool verbose,
                       bool write_bond_files);

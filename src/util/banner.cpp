@@ -8,27 +8,27 @@ namespace {
 constexpr char kProductText[] = "durezuzir-calculation utility, crystal converters version 1.0";
 constexpr char kAffiliationText[] = "Crystal Modelling Group, Chem. Dept., Avonport Univ., Avonport";
 
-// Text line: "*", three blanks, the text left-aligned in 62 columns, "*" in column 67.
-const char* const kBannerTextFormat = "*   %-62s*\n";
-// Frame line: 67 asterisks.
-const char* const kBannerFrameFormat = "%s\n";
-
 // Room for the text between "*   " and the closing "*"; a longer text would widen the line.
 constexpr size_t kBannerTextColumns = kBannerWidth - 5;
 static_assert(sizeof(kProductText) - 1 <= kBannerTextColumns, "product line too long");
 static_assert(sizeof(kAffiliationText) - 1 <= kBannerTextColumns, "affiliation line too long");
 
-void print_line(const char* format, const char* text) {
-  std::printf(format, text);
+// Text line: "*", three blanks, the text left-aligned in 62 columns, "*" in column 67.
+void print_text_line(const char* text) {
+  std::printf("*   %-62s*\n", text);
+  std::fflush(stdout);
+}
+
+void print_frame_line() {
+  std::printf("%s\n", std::string(kBannerWidth, '*').c_str());
   std::fflush(stdout);
 }
 
 }  // namespace
 
 void print_CIRVO_title() {
-  const std::string frame(kBannerWidth, '*');
-  print_line(kBannerFrameFormat, frame.c_str());
-  print_line(kBannerTextFormat, kProductText);
-  print_line(kBannerTextFormat, kAffiliationText);
-  print_line(kBannerFrameFormat, frame.c_str());
+  print_frame_line();
+  print_text_line(kProductText);
+  print_text_line(kAffiliationText);
+  print_frame_line();
 }

@@ -7,29 +7,18 @@
 #include "row_pointers.h"
 #include "text_format.h"
 
-namespace {
-
-// Per-molecule output names: stub, "_", molecule number from 1 (at least two digits), extension.
-const char* const kXyzMoleculeNameFormat = "%s_%02d.xyz";
-const char* const kMolMoleculeNameFormat = "%s_%02d.mol";
-// Line before a molecule file is opened: two blanks, then the file name.
-const char* const kMoleculeFileLineFormat = "  %s\n";
-// Line before the unit-cell CIF is written (the wording is the suite's own).
-const char* const kCrystalFileLineFormat = "Writting crystal file \"%s\"\n";
-
-}  // namespace
-
 void FileIO::read_crystal_molecules(const char* cif_path, bool verbose, bool write_bond_files) {
   read_data_cif(cif_path, verbose);
   input_mode = 2;
   read_crystal_strcuture_files(verbose, write_bond_files);
 }
 
-void FileIO::write_molecule_files(const char* out_stub, const char* name_format,
+void FileIO::write_molecule_files(const char* out_stub, const char* extension,
                                   MoleculeWriter writer) {
   for (int k = 1; k <= nmols; ++k) {
-    const std::string name = strprintf(name_format, out_stub, k);
-    std::printf(kMoleculeFileLineFormat, name.c_str());
+    // Molecules are numbered from 1 with at least two digits: "<stub>_01.xyz".
+    const std::string name = strprintf("%s_%02d.%s", out_stub, k, extension);
+    std::printf("  %s\n", name.c_str());
     std::fflush(stdout);
     const std::size_t m = static_cast<std::size_t>(k - 1);
     (this->*writer)(name.c_str(), mol_natoms[m], mol_atypes[m].data(), mol_x[m].data());
@@ -39,19 +28,19 @@ void FileIO::write_molecule_files(const char* out_stub, const char* name_format,
 void FileIO::write_xyzsplit(const char* cif_path, const char* out_stub, bool verbose,
                             bool write_bond_files) {
   read_crystal_molecules(cif_path, verbose, write_bond_files);
-  write_molecule_files(out_stub, kXyzMoleculeNameFormat, &FileIO::write_data_xyz);
+  write_molecule_files(out_stub, "xyz", &FileIO::write_data_xyz);
 }
 
 void FileIO::write_molsplit(const char* cif_path, const char* out_stub, bool verbose,
                             bool write_bond_files) {
   read_crystal_molecules(cif_path, verbose, write_bond_files);
-  write_molecule_files(out_stub, kMolMoleculeNameFormat, &FileIO::write_data_mol);
+  write_molecule_files(out_stub, "mol", &FileIO::write_data_mol);
 }
 
 void FileIO::write_cif_unwrap(const char* cif_path, const char* out_cif, bool verbose,
                               bool write_bond_files) {
   read_crystal_molecules(cif_path, verbose, write_bond_files);
-  std::printf(kCrystalFileLineFormat, out_cif);
+  std::printf("Writting crystal file \"%s\"\n", out_cif);
   std::fflush(stdout);
   std::vector<int*> atypes = row_pointers(mol_atypes);
   std::vector<double*> x_s = row_pointers(mol_x_s);
