@@ -213,6 +213,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 5513 .*alone"}),
     [](const ::testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
 
+// Cells that cannot be inverted and CIF layouts that would otherwise lose the atoms or the cell.
+INSTANTIATE_TEST_SUITE_P(
+    CellsAndCifLayouts, BadInputDeathTest,
+    ::testing::Values(
+        FatalCase{"cif_cell_too_flat_to_invert", Reader::kCif, cif_text("0.10", "1e-40"), 255,
+                  "line 5006 .*determinant 3.5e-39, below 1e-30: it cannot be inverted"},
+        FatalCase{"pdb_cell_too_small_to_invert", Reader::kPdb,
+                  replace_all(pdb_text(), "    5.000    6.000    7.000", " 1.00e-99 1.00e-99 1.00e-99"),
+                  255, "line 5006 .*Invalid cell in file \".*input\""},
+        FatalCase{"cif_cell_value_unknown", Reader::kCif, cif_text("0.10", "?"), 255,
+                  "line 5106 .*_cell_length_b at line 3 of file .* holds no number on its line"},
+        FatalCase{"cif_blank_line_after_atom_tags", Reader::kCif,
+                  replace_all(cif_text(), "_fract_z\n", "_fract_z\n\n"), 255,
+                  "line 2165 : \nNot enough columns: \n"},
+        FatalCase{"cif_text_field_never_closed", Reader::kCif, ";\n" + cif_text(), 255,
+                  "line 5105 .*opened at line 1 of file"}),
+    [](const ::testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
+
 // Runs read in-process on text written to a file.
 void read_text(Reader reader, FileIO& io, const std::string& text) {
   TempDir dir;
@@ -355,6 +373,13 @@ TEST(BadInput, CrLfLineEndsAreRead) {
     EXPECT_EQ(mol.mol_natoms[0], 2);
     EXPECT_EQ(mol.mol_atypes[0], (std::vector<int>{6, 8}));
   }
+}
+
+TEST(BadInput, TabsBetweenCifTagsAndValuesSeparateLikeBlanks) {
+  FileIO io;
+  read_text(Reader::kCif, io, replace_all(cif_text(), "_cell_length_b ", "_cell_length_b\t"));
+  EXPECT_EQ(io.cell_latt[1], 6.0);
+  EXPECT_EQ(io.natoms_cif, 4);
 }
 
 std::string many_ops(size_t count, const char* op) {
