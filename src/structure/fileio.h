@@ -70,8 +70,9 @@ class FileIO {
   // Lattice matrix of the six cell parameters into latt and latt3x3 (latt may be latt3x3), and
   // its inverse into latt3x3_inv. Never undefined: a broken cell gives non-finite entries.
   void cell_cell6_to_latt3x3(const double* cell, double latt[3][3]);
-  // Fatal (status 255, naming the problem and path) unless cell_latt is a cell that closes and
-  // latt3x3 / latt3x3_inv are finite. Readers call it after cell_cell6_to_latt3x3.
+  // Fatal (status 255, naming the problem and path) unless cell_latt is a cell that closes,
+  // latt3x3 / latt3x3_inv are finite and latt3x3 passes the determinant bound of invert. Readers
+  // call it after cell_cell6_to_latt3x3.
   void check_cell(const std::string& path) const;
   // Stores a, b, c (abc[0..2]) and the angles in degrees into cell_latt; matrices not rebuilt.
   void set_cell_lattice(const double* abc, double alpha, double beta, double gamma);

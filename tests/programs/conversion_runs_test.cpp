@@ -13,6 +13,7 @@ const char* const kUreaPdb = "examples/urea.pdb";
 const char* const kCrossingCif = "tests/data/cif_molecule_crossing_cell_face.cif";
 const char* const kOverlapCif = "tests/data/cif_overlap_on_inversion_centre.cif";
 const char* const kNotWholeCif = "tests/data/cif_molecule_not_whole.cif";
+const char* const kBlankAfterTagsCif = "tests/data/cif_blank_line_after_atom_tags.cif";
 
 const GoldenCase kConversionCases[] = {
     // The bundled examples, one run per program; the stub defaults to the input name.
@@ -32,6 +33,11 @@ const GoldenCase kConversionCases[] = {
     // A molecule that cannot be made whole: place 2670, status 1, no file written.
     {"molsplit_molecule_not_whole", "molsplit", {"cif_molecule_not_whole.cif"}, {kNotWholeCif},
      ""},
+    // A blank line after the atom-site tags: place 2165, no "Successfully done.", no file.
+    {"xyzsplit_blank_line_after_atom_tags", "xyzsplit", {"cif_blank_line_after_atom_tags.cif"},
+     {kBlankAfterTagsCif}, ""},
+    {"symexpand_blank_line_after_atom_tags", "symexpand",
+     {"cif_blank_line_after_atom_tags.cif", "out.cif"}, {kBlankAfterTagsCif}, ""},
     // A missing input file: the reader's open failure, status 255.
     {"xyzsplit_missing_input", "xyzsplit", {"missing.cif"}, {}, ""},
     {"pdbcryst_missing_input", "pdbcryst", {"missing.pdb", "out.cif"}, {}, ""},

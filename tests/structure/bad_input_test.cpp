@@ -192,7 +192,43 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{"pdb_fractional_beyond_double", Reader::kPdb,
                   replace_all(pdb_text(" 1e308.0"), "    5.000", "    0.500"), 255,
                   "line 5503 .*The fractional position of atom 2 in file"},
-        FatalCase{"pdb_cr_only", Reader::kPdb, cr_only(pdb_text()), 255, kCrOnly}),
+        FatalCase{"pdb_cr_only", Reader::kPdb, cr_only(pdb_text()), 255, kCrOnly},
+        // Carriage returns alone in one line only: the lines they join would be lost silently.
+        FatalCase{"cif_atom_header_joined_by_cr", Reader::kCif,
+                  replace_all(cif_text(), "loop_\n_atom_site_label\n", "loop_\r_atom_site_label\r"),
+                  255, "line 5510 .*alone"},
+        FatalCase{"xyz_atom_lines_joined_by_cr", Reader::kXyz, "1\nc\nO 0 0 0\rH 0 0 0.96\n", 255,
+                  "line 5511 .*alone"},
+        FatalCase{"xyz_count_line_joined_by_cr", Reader::kXyz, "1\rc\nO 0 0 0\n", 255,
+                  "line 5511 .*alone"},
+        FatalCase{"mol_header_joined_by_cr", Reader::kMol,
+                  replace_all(kMolV2000Text, "two atoms\n", "two atoms\r"), 255, "line 5512"},
+        FatalCase{"mol_v2000_atom_lines_joined_by_cr", Reader::kMol,
+                  replace_all(kMolV2000Text, "\n    1.2000", "\r    1.2000"), 255, "line 5512"},
+        FatalCase{"mol_v3000_lines_joined_by_cr", Reader::kMol,
+                  replace_all(mol_v3000("1.2"), "M  V30 END ATOM\n", "M  V30 END ATOM\r"), 255,
+                  "line 5512 .*alone"},
+        FatalCase{"pdb_atom_lines_joined_by_cr", Reader::kPdb,
+                  replace_all(pdb_text(), "\nATOM      2", "\rATOM      2"), 255,
+                  "line 5513 .*alone"}),
+    [](const ::testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
+
+// Cells that cannot be inverted and CIF layouts that would otherwise lose the atoms or the cell.
+INSTANTIATE_TEST_SUITE_P(
+    CellsAndCifLayouts, BadInputDeathTest,
+    ::testing::Values(
+        FatalCase{"cif_cell_too_flat_to_invert", Reader::kCif, cif_text("0.10", "1e-40"), 255,
+                  "line 5006 .*determinant 3.5e-39, below 1e-30: it cannot be inverted"},
+        FatalCase{"pdb_cell_too_small_to_invert", Reader::kPdb,
+                  replace_all(pdb_text(), "    5.000    6.000    7.000", " 1.00e-99 1.00e-99 1.00e-99"),
+                  255, "line 5006 .*Invalid cell in file \".*input\""},
+        FatalCase{"cif_cell_value_unknown", Reader::kCif, cif_text("0.10", "?"), 255,
+                  "line 5106 .*_cell_length_b at line 3 of file .* holds no number on its line"},
+        FatalCase{"cif_blank_line_after_atom_tags", Reader::kCif,
+                  replace_all(cif_text(), "_fract_z\n", "_fract_z\n\n"), 255,
+                  "line 2165 : \nNot enough columns: \n"},
+        FatalCase{"cif_text_field_never_closed", Reader::kCif, ";\n" + cif_text(), 255,
+                  "line 5105 .*opened at line 1 of file"}),
     [](const ::testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
 
 // Runs read in-process on text written to a file.
@@ -343,6 +379,21 @@ TEST(BadInput, CrLfLineEndsAreRead) {
   FileIO pdb;
   read_text(Reader::kPdb, pdb, replace_all(pdb_text(), "\n", "\r\n"));
   EXPECT_EQ(pdb.natoms_cif, 2);
+  for (const std::string& text : {std::string(kMolV2000Text), mol_v3000("1.2")}) {
+    SCOPED_TRACE(text);
+    FileIO mol;
+    read_text(Reader::kMol, mol, replace_all(text, "\n", "\r\n"));
+    ASSERT_EQ(mol.mol_natoms.size(), 1u);
+    EXPECT_EQ(mol.mol_natoms[0], 2);
+    EXPECT_EQ(mol.mol_atypes[0], (std::vector<int>{6, 8}));
+  }
+}
+
+TEST(BadInput, TabsBetweenCifTagsAndValuesSeparateLikeBlanks) {
+  FileIO io;
+  read_text(Reader::kCif, io, replace_all(cif_text(), "_cell_length_b ", "_cell_length_b\t"));
+  EXPECT_EQ(io.cell_latt[1], 6.0);
+  EXPECT_EQ(io.natoms_cif, 4);
 }
 
 std::string many_ops(size_t count, const char* op) {

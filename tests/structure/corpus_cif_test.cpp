@@ -25,8 +25,9 @@ const std::string kCorpusDir = std::string(CV_CORPUS) + "/cif";
 
 // Fatal places that a CIF conversion may end at: reader, cell and operation checks, whole
 // molecules, matrix inversion.
-const std::set<int> kDocumentedPlaces = {1865, 2165, 2394, 2670, 5001, 5002, 5003, 5004, 5005,
-                                         5010, 5011, 5012, 5013, 5101, 5102, 5103, 5104, 592};
+const std::set<int> kDocumentedPlaces = {1865, 2165, 2394, 2670, 5001, 5002, 5003, 5004,
+                                         5005, 5006, 5010, 5011, 5012, 5013, 5101, 5102,
+                                         5103, 5104, 5105, 5106, 5510, 592};
 
 // Outcome of one file: exit status (0 done) and the fatal place (0 when none was printed).
 struct Outcome {
@@ -83,6 +84,8 @@ const std::map<std::string, int> kPinnedPlaces = {
     {"cod_8103385_p63m_ag_v_s_inorganic.cif", 0},
     // CRLF line ends.
     {"cod_2001826_pcab_organic_crlf.cif", 0},
+    // Tabs between the cell tags and their values: past the cell, no symmetry-operation loop.
+    {"cod_1000002_p21n_deuterated_sr_oxalate_tabs_nosymloop.cif", 5103},
 };
 
 // Approximate unit-cell atom counts ("P1 cell ~N atoms") that the manifest gives per file.

@@ -199,6 +199,8 @@ TEST(CheckCell, AValidCellPasses) {
   io.check_cell("ok.cif");
   set_cell(io, 3, 4, 5, 60, 60, 60);  // a tight but closing cell
   io.check_cell("ok.cif");
+  set_cell(io, 1e-9, 1e-9, 1e-9, 90, 90, 90);  // a tiny cell that still inverts (1e-27)
+  io.check_cell("ok.cif");
   SUCCEED();
 }
 
@@ -218,6 +220,11 @@ TEST(CheckCellDeathTest, BrokenCellsAreFatalAndNameTheFile) {
       {{NAN, 10, 10, 90, 90, 90}, "line 5001 .*cell parameter a is not a finite number"},
       {{10, 10, inf, 90, 90, 90}, "line 5001 .*cell parameter c is not a finite number"},
       {{1, 1, 1e308, 90, 90, 30}, "line 5005 .*non-finite entry"},
+      // Finite matrices whose determinant is below the bound of invert.
+      {{1e-11, 1e-11, 1e-11, 90, 90, 90},
+       "line 5006 .*broken.cif\": the lattice matrix has the determinant 1e-33, below 1e-30"},
+      {{1e-99, 1e-99, 1e-99, 90, 90, 90}, "line 5006 .*determinant 1e-297, below"},
+      {{1e-10, 1e-10, 1e-10, 90, 90, 1e-6}, "line 5006 .*cannot be inverted"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.regex);

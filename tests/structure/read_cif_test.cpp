@@ -57,6 +57,10 @@ TEST(ReadCifTest, HeaderLinesSetIdentifierNamesAndNumber) {
       {"_space_group_name_H-M_alt   C2/c  \n_space_group_IT_number ?\n", "cirva", "", "C2/c", 0},
       {"_symmetry_space_group_name_H-M_alt P1\n_space_group_IT_number 2(1)\n", "cirva", "", "P1",
        2},
+      // A tab separates a tag from its value as a blank does.
+      {"data_t\n_chemical_name_common\t'form I'\n_symmetry_space_group_name_H-M\t'P 21/c'\n"
+       "_space_group_IT_number\t14\n",
+       "form I", "form I", "'P 21/c'", 14},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -167,8 +171,10 @@ TEST(ReadCifTest, AtomLoopLayoutsAndTextFields) {
                   "_atom_site_fract_y\n_atom_site_fract_z\nN1 N 0.5 0.5 0.5\n",
        {"C1"},
        {"0.1"}},
-      // A loop with no rows.
-      {kAtomTags + "\n", {}, {}},
+      // A tag list that ends the file is a loop with no rows.
+      {kAtomTags, {}, {}},
+      // Comment lines before the first row are passed over.
+      {kAtomTags + "# first row\n#\nC1 C 0.1 0.2 0.3\n", {"C1"}, {"0.1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -263,6 +269,10 @@ TEST(ReadCifTest, RealFileLayoutsReadTheAtoms) {
       {"cif_atom_rows_comment_end.cif", 1, {"C1", "O1"}, 0},
       {"cif_atom_rows_then_tag.cif", 1, {"C1", "O1"}, 0},
       {"cif_bonds_then_empty_line.cif", 1, {"C1", "O1"}, 1},
+      // Carriage returns inside a text field are its own text.
+      {"cif_cr_inside_text_field.cif", 2, {"C1", "O1"}, 0},
+      // Tabs between tags and values, and between identifier and operation.
+      {"cif_tab_between_tag_and_value.cif", 2, {"C1", "O1"}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -274,6 +284,15 @@ TEST(ReadCifTest, RealFileLayoutsReadTheAtoms) {
     EXPECT_EQ(io.natoms_cif, static_cast<int>(c.nops * c.labels.size()));
     EXPECT_EQ(io.cell_latt[1], 11.0);
   }
+}
+
+TEST(ReadCifTest, TabSeparatesTagsFromValues) {
+  FileIO io;
+  io.read_data_cif(fixture("cif_tab_between_tag_and_value.cif").c_str(), false);
+  const double expected[6] = {10, 11, 12, 90, 90, 90};
+  for (int i = 0; i < 6; i++) EXPECT_EQ(io.cell_latt[i], expected[i]) << i;
+  EXPECT_EQ(io.spacegroup_name, "'P -1'");
+  EXPECT_EQ(io.spacegroup_ops, (std::vector<std::string>{"x,y,z", "-x,-y,-z"}));
 }
 
 TEST(ReadCifTest, ExpandsAndSeparatesTheUnitCell) {
@@ -375,19 +394,40 @@ TEST(ReadCifDeathTest, FatalPlaces) {
        "line 5104 : \nUnknown element symbol \"\\?\" of atom Q1 in .*in.cif"},
       {atoms + "X1 Xx 0.1 0.1 0.1\n", 255,
        "line 5104 : \nUnknown element symbol \"Xx\" of atom X1"},
-      // Cell checks after the lattice is built: a value on the next line reads as 0, and three
-      // angles of 120 degrees close no cell.
+      // A cell tag whose line holds no number: value on the next line, "?", ".", a tab alone.
       {"_cell_length_a\n10\n" + kCell.substr(kCell.find("_cell_length_b")) + kIdentityLoop +
            kOneAtom,
-       255, "line [0-9]+ : \n.*in\\.cif"},
+       255, "line 5106 : \n_cell_length_a at line 1 of file \".*in\\.cif\" holds no number on its "
+            "line\n"},
+      {"data_q\n" + kCell.substr(0, kCell.find("_cell_angle_gamma")) + "_cell_angle_gamma ?\n" +
+           kIdentityLoop + kOneAtom,
+       255, "line 5106 : \n_cell_angle_gamma at line 7 of file"},
+      {"_cell_length_a 10\n_cell_length_b .\n" + kCell.substr(kCell.find("_cell_length_c")), 255,
+       "line 5106 : \n_cell_length_b at line 2 "},
+      {"_cell_length_a 10\n_cell_length_b 11\n_cell_length_c\t\n", 255,
+       "line 5106 : \n_cell_length_c at line 3 "},
+      // Three angles of 120 degrees close no cell.
       {"_cell_length_a 10\n_cell_length_b 11\n_cell_length_c 12\n_cell_angle_alpha 120\n"
        "_cell_angle_beta 120\n_cell_angle_gamma 120\n" +
            kIdentityLoop + kOneAtom,
-       255, "line [0-9]+ : \n.*in\\.cif"},
-      {"_cell_length_a 10\n_cell_length_b 11\n_cell_length_c 12\n_cell_angle_alpha\t90\n"
-       "_cell_angle_beta 90\n_cell_angle_gamma 90\n" +
-           kIdentityLoop + kOneAtom,
-       255, "line [0-9]+ : \n.*in\\.cif"},
+       255, "line 5004 : \n.*in\\.cif"},
+      // The first line after the atom-site tags is a row, whatever it holds; comments aside.
+      {atoms + "\nC1 C 0.1 0.1 0.1\n", 255,
+       "line 2165 : \nNot enough columns: \nAt least 5 columns are expected!"},
+      {atoms + "# no rows yet\n\nC1 C 0.1 0.1 0.1\n", 255, "line 2165 : \nNot enough columns: \n"},
+      {atoms + "data_next\nC1 C 0.1 0.1 0.1\n", 255, "line 2165 : \nNot enough columns: data_next\n"},
+      // A text field that never closes.
+      {"_publ_section_title\n;\nA title\n" + kCell + kIdentityLoop + kOneAtom, 255,
+       "line 5105 : \nText field opened at line 2 of file \".*in\\.cif\" is never closed"},
+      {"_publ_section_title\n;\nA title\n ; indented, so not the end\n" + kCell + kIdentityLoop +
+           kOneAtom,
+       255, "line 5105 : \nText field opened at line 2 "},
+      // A carriage return inside an interpreted line, the closing line of a text field included.
+      {kCell + "_symmetry_space_group_name_H-M P1\rloop_\n" + kIdentityLoop + kOneAtom, 255,
+       "line 5510 : \nLines of file \".*in\\.cif\" end in carriage returns alone"},
+      {";\ntext\n;\rloop_\n" + kCell + kIdentityLoop + kOneAtom, 255, "line 5510"},
+      {kCell + kIdentityLoop + kAtomTags + "C1 C 0.1 0.1 0.1\rO1 O 0.2 0.1 0.1\n", 255,
+       "line 5510"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -412,6 +452,22 @@ TEST(ReadCifDeathTest, FatalPlacesOfFixtures) {
        "line 5102 : \nCell parameter _cell_angle_gamma not given in .*/cif_cell_without_gamma.cif"},
       {"cif_deuterium_type_symbol.cif",
        "line 5104 : \nUnknown element symbol \"D\" of atom D1 in .*/cif_deuterium_type_symbol.cif"},
+      {"cif_blank_line_after_atom_tags.cif",
+       "line 2165 : \nNot enough columns: \nAt least 5 columns are expected!\n"},
+      {"cif_loop_line_after_atom_tags.cif",
+       "line 2165 : \nNot enough columns: loop_\nAt least 5 columns are expected!\n"},
+      {"cif_text_field_never_closed.cif",
+       "line 5105 : \nText field opened at line 14 of file \".*/cif_text_field_never_closed.cif\" "
+       "is never closed by a line beginning with \";\"\n"},
+      {"cif_atom_loop_header_joined_by_cr.cif",
+       "line 5510 : \nLines of file \".*/cif_atom_loop_header_joined_by_cr.cif\" end in carriage "
+       "returns alone; convert its line ends to line feeds\n"},
+      {"cif_cell_value_on_next_line.cif",
+       "line 5106 : \n_cell_length_b at line 3 of file \".*/cif_cell_value_on_next_line.cif\" holds "
+       "no number on its line\n"},
+      {"cif_cell_too_small_to_invert.cif",
+       "line 5006 : \nInvalid cell in file \".*/cif_cell_too_small_to_invert.cif\": the lattice "
+       "matrix has the determinant 1e-33, below 1e-30: it cannot be inverted\n"},
       {"no_such_file.cif", "line 1865 : \n.*Failed to open input file \".*/no_such_file.cif\""},
       {"", "line 1865 : \n.*Failed to open input file \".*/data/\""},
   };

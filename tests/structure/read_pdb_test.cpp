@@ -279,6 +279,12 @@ TEST(PdbReaderDeathTest, BadCellStopsNamingTheFile) {
                       atom_line(" C  ", "   1.000", "   2.000", "   3.000", " C") + "\n");
   EXPECT_FATAL(io.read_data_pdb(cut.c_str()), 255,
                "Invalid cell in file \"" + cut + "\": cell length c = 0 is not above 0");
+  // Accepted, a cell of 1e-99 would write fractional coordinates of a hundred digits.
+  const std::string tiny = kData + "/pdb_cell_too_small_to_invert.pdb";
+  EXPECT_FATAL(io.read_data_pdb(tiny.c_str()), 255,
+               "line 5006 : \nInvalid cell in file \"" + tiny +
+                   "\": the lattice matrix has the determinant 1e-297, below 1e-30: it cannot be "
+                   "inverted\n");
 }
 
 TEST(PdbReaderDeathTest, UnknownElementNamesTextLineAndFile) {

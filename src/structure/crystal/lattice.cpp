@@ -125,6 +125,14 @@ void FileIO::check_cell(const std::string& path) const {
   if (!all_finite(latt3x3) || !all_finite(latt3x3_inv)) {
     bad_cell(5005, "the lattice matrix or its inverse has a non-finite entry", path);
   }
+  // The same bound as invert, so that no later inversion stops without naming the file.
+  const double d = det(latt3x3);
+  if (std::fabs(d) < kInvertMinDeterminant) {
+    bad_cell(5006,
+             strprintf("the lattice matrix has the determinant %g, below %g: it cannot be inverted",
+                       d, kInvertMinDeterminant),
+             path);
+  }
 }
 
 void FileIO::set_cell_lattice(const double* abc, double alpha, double beta, double gamma) {

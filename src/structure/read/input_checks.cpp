@@ -21,10 +21,9 @@ void fatal_not_finite(int place, const std::string& what, const std::string& pat
               what + " in file \"" + path + "\" is not a finite number\n");
 }
 
-void reject_cr_only_line_ends(const std::string& first_line, bool no_line_follows, int place,
-                              const std::string& path) {
-  const size_t cr = first_line.find('\r');
-  if (!no_line_follows || cr == std::string::npos || cr + 1 >= first_line.size()) return;
+void reject_stray_carriage_return(const std::string& line, int place, const std::string& path) {
+  const size_t cr = line.find('\r');
+  if (cr == std::string::npos || cr + 1 >= line.size()) return;
   fatal_error("fileio", place, kStatusFatal,
               "Lines of file \"" + path +
                   "\" end in carriage returns alone; convert its line ends to line feeds\n");

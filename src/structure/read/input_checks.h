@@ -28,10 +28,9 @@ bool finite_xyz(const double* xyz);
 // Fatal (status 255): "<what> in file "<path>" is not a finite number".
 [[noreturn]] void fatal_not_finite(int place, const std::string& what, const std::string& path);
 
-// Fatal (status 255) when the file's lines end in carriage returns alone: its first line (line
-// feed removed) holds a carriage return before its last character and no line follows. Read by
-// line feeds, such a file is one line, which no reader could take for what it holds.
-void reject_cr_only_line_ends(const std::string& first_line, bool no_line_follows, int place,
-                              const std::string& path);
+// Fatal (status 255) when a line that a reader interprets (line feed removed) holds a carriage
+// return before its last character: read by line feeds, lines joined by carriage returns alone
+// are one line, which no reader could take for what it holds. A CR of CR LF ends is accepted.
+void reject_stray_carriage_return(const std::string& line, int place, const std::string& path);
 
 #endif

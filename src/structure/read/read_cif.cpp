@@ -114,7 +114,6 @@ void FileIO::read_data_cif(const char* path, bool verbose) {
   if (verbose) std::printf(kReadingFormat, path);
   const std::vector<std::string> lines = read_lines(in);
   in.close();
-  if (!lines.empty()) reject_cr_only_line_ends(lines[0], lines.size() == 1, kPlaceCifCrOnly, path);
 
   CifReader reader(*this, lines);
   reader.scan();

@@ -4,7 +4,9 @@
 
 #include "fatal.h"
 #include "fileio.h"
+#include "input_checks.h"
 #include "read_text.h"
+#include "text_format.h"
 #include "trim.h"
 
 const char* const kCifCellTags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
@@ -16,6 +18,8 @@ const char* const kTokenDelimiters = " \t\n\r";
 const int kMinRowTokens = 5;
 const int kPlaceAtomRowShort = 2165;
 const int kPlaceBondRowShort = 2394;
+const int kPlaceTextFieldOpen = 5105;
+const int kPlaceCellTagNoNumber = 5106;
 
 // The five atom-site columns that the reader needs, in the order rows are distributed.
 const char* const kAtomTags[5] = {"_atom_site_label", "_atom_site_type_symbol",
@@ -54,7 +58,7 @@ void check_row_tokens(const std::vector<std::string>& tokens, const int* columns
 }  // namespace
 
 std::string cif_line_value(const std::string& line) {
-  size_t blank = line.find(' ');
+  size_t blank = line.find_first_of(" \t");
   return blank == std::string::npos ? line : line.substr(blank + 1);
 }
 
@@ -62,6 +66,7 @@ CifReader::CifReader(FileIO& io, const std::vector<std::string>& lines) : io_(io
 
 std::string CifReader::trimmed(size_t i) const {
   std::string line = lines_[i];
+  reject_stray_carriage_return(line, kPlaceCifCrOnly, io_.crystal_file);
   return trim(line);
 }
 
@@ -78,17 +83,34 @@ void CifReader::scan() {
   }
 }
 
-// Passes over a text field up to and including the next line that begins with ";" untrimmed.
+// Passes over a text field up to and including the next line that begins with ";" untrimmed; fatal
+// when none does, as the field would swallow the rest of the file, atoms included.
 void CifReader::skip_text_field() {
   size_t i = pos_ + 1;
   while (i < lines_.size() && (lines_[i].empty() || lines_[i][0] != ';')) i++;
-  pos_ = i < lines_.size() ? i + 1 : i;
+  if (i == lines_.size()) {
+    fatal_error("fileio", kPlaceTextFieldOpen, kStatusFatal,
+                strprintf("Text field opened at line %zu of file \"%s\" is never closed by a line "
+                          "beginning with \";\"\n",
+                          pos_ + 1, io_.crystal_file.c_str()));
+  }
+  // What follows the closing ";" on its line is outside the field.
+  reject_stray_carriage_return(lines_[i], kPlaceCifCrOnly, io_.crystal_file);
+  pos_ = i + 1;
 }
 
 bool CifReader::read_cell_tag(const std::string& line) {
   for (int i = 0; i < 6; i++) {
     if (contains(line, kCifCellTags[i])) {
-      io_.cell_latt[i] = std::strtod(cif_line_value(line).c_str(), nullptr);
+      const std::string value = cif_line_value(line);
+      char* end = nullptr;
+      io_.cell_latt[i] = std::strtod(value.c_str(), &end);
+      // A value on the next line, "?" or "." would read as 0 and blame the cell, not the line.
+      if (end == value.c_str()) {
+        fatal_error("fileio", kPlaceCellTagNoNumber, kStatusFatal,
+                    strprintf("%s at line %zu of file \"%s\" holds no number on its line\n",
+                              kCifCellTags[i], pos_ + 1, io_.crystal_file.c_str()));
+      }
       cell_given_[i] = true;
       return true;
     }
@@ -204,7 +226,7 @@ void CifReader::read_atom_loop(size_t start) {
   Atoms& atoms = io_.cif_atoms;
   std::vector<std::string>* lists[5] = {&atoms.label, &atoms.type_symbol, &atoms.fract_x,
                                         &atoms.fract_y, &atoms.fract_z};
-  read_rows(i, columns, lists, kPlaceAtomRowShort);
+  read_rows(i, columns, lists, kPlaceAtomRowShort, true);
   pos_ = lines_.size();  // the scan ends with the first complete atom-site loop
 }
 
@@ -218,17 +240,19 @@ void CifReader::read_bond_loop(size_t start) {
   Bonds& bonds = io_.cif_bonds;
   std::vector<std::string>* lists[5] = {&bonds.label_1, &bonds.label_2, &bonds.distance,
                                         &bonds.site_symmetry_2, &bonds.bond_type};
-  pos_ = read_rows(i, columns, lists, kPlaceBondRowShort);
+  pos_ = read_rows(i, columns, lists, kPlaceBondRowShort, false);
 }
 
 size_t CifReader::read_rows(size_t start, const int* columns,
-                            std::vector<std::string>* const* lists, int place) {
+                            std::vector<std::string>* const* lists, int place, bool first_is_row) {
   std::vector<std::string> tokens;
+  bool row_read = false;
   size_t i = start;
   for (; i < lines_.size(); i++) {
     std::string row = trimmed(i);
-    if (ends_rows(row)) break;
-    if (row[0] == '#') continue;
+    if ((row_read || !first_is_row) && ends_rows(row)) break;
+    if (!row.empty() && row[0] == '#') continue;
+    row_read = true;
     tokenize(tokens, row.c_str(), kTokenDelimiters);
     check_row_tokens(tokens, columns, place, row);
     for (int c = 0; c < 5; c++) lists[c]->push_back(tokens[columns[c] - 1]);

@@ -30,7 +30,8 @@ class CifReader {
 
  private:
   void handle_line(const std::string& line);
-  // Sets the cell entry of the first cell tag that the line contains; false when none.
+  // Sets the cell entry of the first cell tag that the line contains; false when none. Fatal when
+  // the line holds no number after the tag.
   bool read_cell_tag(const std::string& line);
   void skip_text_field();
   void dispatch_loop();
@@ -42,9 +43,11 @@ class CifReader {
   size_t scan_tags(size_t start, const char* const* names, int count, int* columns,
                    int* fract_seen);
   // Appends the value of each of the five columns of every row from start on to lists[c]; fatal
-  // at place for a row that is too short. Returns the line that ended the rows (or the end).
+  // at place for a row that is too short. With first_is_row, the first line that is no comment is
+  // a row whatever it holds (an empty or "loop_" line there is a row without values). Returns the
+  // line that ended the rows (or the end).
   size_t read_rows(size_t start, const int* columns, std::vector<std::string>* const* lists,
-                   int place);
+                   int place, bool first_is_row);
   std::string trimmed(size_t i) const;
 
   FileIO& io_;
@@ -56,7 +59,7 @@ class CifReader {
   std::string missing_atom_tag_;
 };
 
-// Text after the first blank of a trimmed line; the whole line when it holds no blank.
+// Text after the first blank or tab of a trimmed line; the whole line when it holds neither.
 std::string cif_line_value(const std::string& line);
 
 #endif

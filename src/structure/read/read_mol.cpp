@@ -121,6 +121,7 @@ void read_v2000_atoms(FileIO& io, std::istream& in, int i, int natoms, const cha
       fatal_error("fileio", kPlaceTooFewAtoms, kStatusMdlProblem,
                   strprintf(kTooFewAtomsFormat, natoms));
     io.mol_read_line++;
+    reject_stray_carriage_return(line, kPlaceMolCrOnly, path);
     for (size_t d = 0; d < 3; d++)
       x[3 * k + d] = leading_decimal(column_text(line, kCoordCols[d]));
     if (!finite_xyz(&x[3 * k]))
@@ -158,8 +159,10 @@ void FileIO::read_data_mol(const char* path, int i, bool verbose) {
 
   std::string counts;
   for (int n = 0; n < 4; n++) {
-    if (std::getline(in, counts)) mol_read_line++;
-    if (n == 0) reject_cr_only_line_ends(counts, in.peek() == EOF, kPlaceMolCrOnly, path);
+    if (!std::getline(in, counts)) continue;
+    mol_read_line++;
+    // The counts line is found by its position, so a carriage return in a header line misleads.
+    reject_stray_carriage_return(counts, kPlaceMolCrOnly, path);
   }
   if (mol_read_line < 4) counts.clear();
   if (counts.size() < kMinCountsLength)

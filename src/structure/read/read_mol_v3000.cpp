@@ -63,10 +63,12 @@ enum class LineRead { kFailed, kDone, kContinues };
 
 // One physical line: read, split, checked as "M V30 ..." or "M END ..."; the "-" mark cut off.
 // When the line cannot be read the tokens keep what they held.
-LineRead read_physical_line(std::istream& in, std::vector<std::string>& tokens, long& line_count) {
+LineRead read_physical_line(std::istream& in, std::vector<std::string>& tokens, long& line_count,
+                            const std::string& path) {
   std::string line;
   if (!std::getline(in, line)) return LineRead::kFailed;
   line_count++;
+  reject_stray_carriage_return(line, kPlaceMolCrOnly, path);
   if (line.size() > kMaxV3000LineLength) return LineRead::kFailed;
   tokenize(tokens, line.c_str(), kV3000Delimiters);
   if (tokens.size() < 2 || tokens[0] != "M" || (tokens[1] != "V30" && tokens[1] != "END"))
@@ -81,12 +83,12 @@ LineRead read_physical_line(std::istream& in, std::vector<std::string>& tokens, 
 }  // namespace
 
 bool FileIO::ReadV3000Line(std::istream& in, std::vector<std::string>& tokens) {
-  LineRead state = read_physical_line(in, tokens, mol_read_line);
+  LineRead state = read_physical_line(in, tokens, mol_read_line, mol_read_path);
   if (state == LineRead::kFailed) return false;
   const size_t first_line_tokens = tokens.size();
   std::vector<std::string> next;
   while (state == LineRead::kContinues) {
-    state = read_physical_line(in, next, mol_read_line);
+    state = read_physical_line(in, next, mol_read_line, mol_read_path);
     if (state == LineRead::kFailed) {
       tokens.resize(first_line_tokens);
       return false;

@@ -91,10 +91,10 @@ void FileIO::read_data_pdb(const char* path) {
   print_reading_file(path);
   const std::vector<std::string> lines = read_lines(in);
   in.close();
-  if (!lines.empty()) reject_cr_only_line_ends(lines[0], lines.size() == 1, kPlacePdbCrOnly, path);
 
   int natoms = 0;
   for (const std::string& line : lines) {
+    reject_stray_carriage_return(line, kPlacePdbCrOnly, path);
     if (begins_with(line, kAtomRecord)) natoms++;
   }
   std::printf(kNatomsFormat, natoms);

@@ -30,9 +30,11 @@ const int kPlaceTooFewLines = 5301;
 const int kPlaceShortLine = 5302;
 const int kPlaceUnknownElement = 5303;
 
-// One line with its line feed removed and, for CR LF files, its carriage return too.
-bool read_line(std::istream& in, std::string& line) {
+// One line with its line feed removed and, for CR LF files, its carriage return too; fatal for a
+// carriage return inside it, as the count, comment and atom lines are taken by their position.
+bool read_line(std::istream& in, std::string& line, const char* path) {
   if (!std::getline(in, line)) return false;
+  reject_stray_carriage_return(line, kPlaceXyzCrOnly, path);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
@@ -45,20 +47,19 @@ void FileIO::read_data_xyz(const char* path) {
   print_reading_file(path);
 
   std::string line;
-  read_line(in, line);
-  reject_cr_only_line_ends(line, in.peek() == EOF, kPlaceXyzCrOnly, path);
+  read_line(in, line, path);
   const long count = std::strtol(line.c_str(), nullptr, 10);
   if (count < 0 || count > INT_MAX)
     fatal_error("fileio", kPlaceBadCount, kStatusFatal, strprintf(kBadCountFormat, count, path));
   const int n = static_cast<int>(count);
-  read_line(in, line);  // comment line
+  read_line(in, line, path);  // comment line
 
   // The arrays grow with the lines read, so a count larger than the file never allocates.
   std::vector<int> atypes;
   std::vector<double> x;
   for (int i = 0; i < n; i++) {
     const long line_number = i + 3L;
-    if (!read_line(in, line))
+    if (!read_line(in, line, path))
       fatal_error("fileio", kPlaceTooFewLines, kStatusFatal,
                   strprintf(kTooFewLinesFormat, path, line_number, n, i));
     triml(line);
