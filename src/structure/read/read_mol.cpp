@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "fatal.h"
@@ -151,9 +150,10 @@ void check_v3000_molecule(FileIO& io, int i, const char* path) {
 }  // namespace
 
 void FileIO::read_data_mol(const char* path, int i, bool verbose) {
-  std::ifstream in(path);
-  require_readable(in, kPlaceOpen, path);
+  InputFile file(path, kPlaceOpen);
   if (verbose) std::printf(kReadingFormat, path);
+  const std::string text = file.read_text();
+  TextStream in(text);
   mol_ensure_entry(*this, i);
   mol_read_path = path;
   mol_read_line = 0;

@@ -2,7 +2,6 @@
 // Only records that begin with their name are read, so REMARK or HETATM text never becomes an atom.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -110,12 +109,9 @@ int atom_element(const FileIO& io, const std::string& line, int line_number, con
 }  // namespace
 
 void FileIO::read_data_pdb(const char* path) {
-  std::ifstream in(path);
-  // A folder opens, reads as no lines and so stops for its missing cell.
-  if (!in.is_open()) fatal_input_not_opened(kPlaceOpen, path);
+  InputFile file(path, kPlaceOpen);
   print_reading_file(path);
-  const std::vector<std::string> lines = read_lines(in);
-  in.close();
+  const std::vector<std::string> lines = file.read_lines();
   if (!lines.empty()) reject_cr_only_line_ends(lines[0], lines.size() == 1, kPlacePdbCrOnly, path);
 
   int natoms = 0;
