@@ -13,23 +13,35 @@ namespace {
 
 const std::string kPreloadLibrary = std::string(CV_BIN_DIR) + "/libfail_read_preload.so";
 
-// Environment variables for the programs started while it lives; the test process itself is not
-// affected (its own libraries are loaded already).
+// One environment variable for the programs started while it lives, restored afterwards; the
+// test process itself is not affected (its own libraries are loaded already).
 class ScopedEnv {
  public:
-  ScopedEnv(const std::string& path, size_t fail_after) {
-    ::setenv("LD_PRELOAD", kPreloadLibrary.c_str(), 1);
-    ::setenv("CV_FAIL_READ_PATH", path.c_str(), 1);
-    ::setenv("CV_FAIL_READ_AFTER", std::to_string(fail_after).c_str(), 1);
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_value_ = old != nullptr;
+    if (had_value_) old_value_ = old;
+    ::setenv(name, value.c_str(), 1);
   }
   ~ScopedEnv() {
-    ::unsetenv("LD_PRELOAD");
-    ::unsetenv("CV_FAIL_READ_PATH");
-    ::unsetenv("CV_FAIL_READ_AFTER");
+    if (had_value_)
+      ::setenv(name_, old_value_.c_str(), 1);
+    else
+      ::unsetenv(name_);
   }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  bool had_value_ = false;
+  std::string old_value_;
 };
+
+std::string env_or_empty(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
 
 // One reader run as a process: program arguments with the input's name where INPUT stands.
 struct ReadErrorCase {
@@ -83,21 +95,19 @@ ProgramRun run_case(const ReadErrorCase& c, long long fail_after, FolderFiles* w
   if (fail_after < 0) {
     run = run_program(c.program, case_args(c), dir.path());
   } else {
-    ScopedEnv env(path, static_cast<size_t>(fail_after));
+    const ScopedEnv preload("LD_PRELOAD", kPreloadLibrary);
+    const ScopedEnv watched("CV_FAIL_READ_PATH", path);
+    const ScopedEnv after("CV_FAIL_READ_AFTER", std::to_string(fail_after));
+    // The sanitizer runtime wants to come first; the preloaded library comes before it.
+    const ScopedEnv asan("ASAN_OPTIONS",
+                         env_or_empty("ASAN_OPTIONS") + ":verify_asan_link_order=0");
     run = run_program(c.program, case_args(c), dir.path());
   }
   *written = written_files(dir.path(), {c.input_name});
   return run;
 }
 
-class ReadErrorTest : public ::testing::TestWithParam<ReadErrorCase> {
- protected:
-  void SetUp() override {
-#ifdef CV_SANITIZE
-    GTEST_SKIP() << "the preloaded read library cannot come before the sanitizer runtime";
-#endif
-  }
-};
+class ReadErrorTest : public ::testing::TestWithParam<ReadErrorCase> {};
 
 // Errors at the first byte, after one byte, in the middle, and at the read that would have found
 // the end: each is fatal 5620 with the bytes read so far, and nothing is written.
@@ -114,10 +124,10 @@ TEST_P(ReadErrorTest, AnyFailingReadStopsTheRunNamingTheFile) {
     EXPECT_EQ(run.status, 255);
     EXPECT_NE(run.out.find("ERROR  durezuzir : fileio : line 5620 : \n"), std::string::npos)
         << run.out;
-    EXPECT_NE(run.err.find(std::string("Failed to read input file \"") + c.input_name + "\" after " +
-                           std::to_string(fail_after) + " bytes: Input/output error\n"),
-              std::string::npos)
-        << run.err;
+    const std::string message = std::string("Failed to read input file \"") + c.input_name +
+                                "\" after " + std::to_string(fail_after) +
+                                " bytes: Input/output error\n";
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
     EXPECT_TRUE(written.empty()) << written.size() << " files written";
   }
 }
