@@ -77,25 +77,29 @@ void InputFile::fatal_out_of_memory(size_t bytes) const {
                         bytes));
 }
 
+void InputFile::append_rest(std::string& text) const {
+  // A regular file is read into one allocation; a device or a pipe grows the text as it comes.
+  text.reserve(size_hint_ + kReadChunkBytes);
+  for (;;) {
+    const size_t used = text.size();
+    text.resize(used + kReadChunkBytes);
+    const ssize_t n = read_retrying(fd_, &text[used], kReadChunkBytes);
+    if (n < 0) {
+      const int error = errno;
+      fatal_error("fileio", kPlaceReadFailed, kStatusFatal, "",
+                  strprintf("Failed to read input file \"%s\" after %zu bytes: %s\n",
+                            path_.c_str(), used, std::strerror(error)));
+    }
+    text.resize(used + static_cast<size_t>(n));
+    if (n == 0) return;
+  }
+}
+
 std::string InputFile::read_text() {
   std::string text;
   bool out_of_memory = false;
   try {
-    // A regular file is read into one allocation; a device or a pipe grows the text as it comes.
-    text.reserve(size_hint_ + kReadChunkBytes);
-    for (;;) {
-      const size_t used = text.size();
-      text.resize(used + kReadChunkBytes);
-      const ssize_t n = read_retrying(fd_, &text[used], kReadChunkBytes);
-      if (n < 0) {
-        const int error = errno;
-        fatal_error("fileio", kPlaceReadFailed, kStatusFatal, "",
-                    strprintf("Failed to read input file \"%s\" after %zu bytes: %s\n",
-                              path_.c_str(), used, std::strerror(error)));
-      }
-      text.resize(used + static_cast<size_t>(n));
-      if (n == 0) break;
-    }
+    append_rest(text);
   } catch (const std::bad_alloc&) {
     out_of_memory = true;
   } catch (const std::length_error&) {

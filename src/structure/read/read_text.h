@@ -25,6 +25,8 @@ class InputFile {
 
  private:
   void close_file();
+  // Reads to the end of the file onto text; fatal when a read fails.
+  void append_rest(std::string& text) const;
   [[noreturn]] void fatal_out_of_memory(size_t bytes) const;
 
   std::string path_;
