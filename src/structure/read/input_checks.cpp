@@ -8,10 +8,6 @@ void fatal_input_not_opened(int place, const std::string& path) {
   fatal_error("fileio", place, kStatusFatal, "", "Failed to open input file \"" + path + "\"\n");
 }
 
-void require_readable(std::istream& in, int place, const std::string& path) {
-  if (!in || (in.peek(), in.bad())) fatal_input_not_opened(place, path);
-}
-
 bool finite_xyz(const double* xyz) {
   return std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
 }

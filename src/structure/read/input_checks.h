@@ -2,7 +2,6 @@
 #ifndef FILEIO_INPUT_CHECKS_H
 #define FILEIO_INPUT_CHECKS_H
 
-#include <istream>
 #include <string>
 
 // Fatal places of these checks, one per reader.
@@ -17,10 +16,6 @@ constexpr int kPlacePdbCrOnly = 5513;
 
 // Fatal (status 255, message on standard error): "Failed to open input file "<path>"".
 [[noreturn]] void fatal_input_not_opened(int place, const std::string& path);
-
-// Fatal as above when the stream did not open or cannot be read: a folder opens as a stream, but
-// its first read fails with an error rather than at the end.
-void require_readable(std::istream& in, int place, const std::string& path);
 
 // True when x, y and z are all finite numbers (not nan, not infinite, not beyond the double range).
 bool finite_xyz(const double* xyz);

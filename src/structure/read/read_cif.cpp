@@ -2,7 +2,6 @@
 // P1 and splits it into molecules.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -108,12 +107,10 @@ void set_cif_atom_arrays(FileIO& io) {
 }  // namespace
 
 void FileIO::read_data_cif(const char* path, bool verbose) {
-  std::ifstream in(path, std::ios::binary);
-  require_readable(in, kPlaceOpenFailed, path);
+  InputFile file(path, kPlaceOpenFailed);
   crystal_file = path;
   if (verbose) std::printf(kReadingFormat, path);
-  const std::vector<std::string> lines = read_lines(in);
-  in.close();
+  const std::vector<std::string> lines = file.read_lines();
 
   CifReader reader(*this, lines);
   reader.scan();

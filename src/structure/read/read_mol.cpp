@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <string>
 
 #include "decimal_text.h"
@@ -150,9 +150,10 @@ void check_v3000_molecule(FileIO& io, int i, const char* path) {
 }  // namespace
 
 void FileIO::read_data_mol(const char* path, int i, bool verbose) {
-  std::ifstream in(path);
-  require_readable(in, kPlaceOpen, path);
+  InputFile file(path, kPlaceOpen);
   if (verbose) std::printf(kReadingFormat, path);
+  const std::string text = file.read_text();
+  TextStream in(text);
   mol_ensure_entry(*this, i);
   mol_read_path = path;
   mol_read_line = 0;

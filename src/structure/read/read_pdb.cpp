@@ -1,7 +1,7 @@
 // PDB reader: the cell from the CRYST1 line and the atoms from the ATOM lines, at fixed columns.
 // Only records that begin with their name are read, so REMARK or HETATM text never becomes an atom.
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -85,12 +85,9 @@ int atom_element(const FileIO& io, const std::string& line, int line_number, con
 }  // namespace
 
 void FileIO::read_data_pdb(const char* path) {
-  std::ifstream in(path);
-  // A folder opens, reads as no lines and so stops for its missing cell.
-  if (!in.is_open()) fatal_input_not_opened(kPlaceOpen, path);
+  InputFile file(path, kPlaceOpen);
   print_reading_file(path);
-  const std::vector<std::string> lines = read_lines(in);
-  in.close();
+  const std::vector<std::string> lines = file.read_lines();
 
   int natoms = 0;
   for (const std::string& line : lines) {

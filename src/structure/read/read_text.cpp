@@ -1,13 +1,39 @@
 #include "read_text.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
 
+#include "fatal.h"
+#include "input_checks.h"
+#include "text_format.h"
 #include "verbose_switch.h"
 
 namespace {
+
+const int kPlaceReadFailed = 5620;
+const int kPlaceOutOfMemory = 5621;
+
+// Bytes asked of one read call.
+const size_t kReadChunkBytes = size_t{1} << 16;
+
+// One read call, repeated while a signal interrupts it.
+ssize_t read_retrying(int fd, char* buffer, size_t count) {
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
 
 // Reading file "<path>"...
 const char* const kReadingFileFormat = "Reading file \"%s\"... \n";
@@ -24,11 +50,101 @@ int clamped_int(const std::string& text) {
   return static_cast<int>(std::min<long>(std::max<long>(value, INT_MIN), INT_MAX));
 }
 
-std::vector<std::string> read_lines(std::istream& in) {
+InputFile::InputFile(const char* path, int open_place) : path_(path) {
+  do {
+    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) fatal_input_not_opened(open_place, path_);
+  struct stat st;
+  // A folder opens, but holds no text to read.
+  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close_file();
+    fatal_input_not_opened(open_place, path_);
+  }
+  if (S_ISREG(st.st_mode) && st.st_size > 0) size_hint_ = static_cast<size_t>(st.st_size);
+}
+
+InputFile::~InputFile() { close_file(); }
+
+void InputFile::close_file() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void InputFile::fatal_out_of_memory(size_t bytes) const {
+  fatal_error("fileio", kPlaceOutOfMemory, kStatusFatal, "",
+              strprintf("Out of memory reading input file \"%s\" after %zu bytes\n", path_.c_str(),
+                        bytes));
+}
+
+void InputFile::append_rest(std::string& text) const {
+  // A regular file is read into one allocation; a device or a pipe grows the text as it comes.
+  text.reserve(size_hint_ + kReadChunkBytes);
+  for (;;) {
+    const size_t used = text.size();
+    text.resize(used + kReadChunkBytes);
+    const ssize_t n = read_retrying(fd_, &text[used], kReadChunkBytes);
+    if (n < 0) {
+      const int error = errno;
+      fatal_error("fileio", kPlaceReadFailed, kStatusFatal, "",
+                  strprintf("Failed to read input file \"%s\" after %zu bytes: %s\n",
+                            path_.c_str(), used, std::strerror(error)));
+    }
+    text.resize(used + static_cast<size_t>(n));
+    if (n == 0) return;
+  }
+}
+
+std::string InputFile::read_text() {
+  std::string text;
+  bool out_of_memory = false;
+  try {
+    append_rest(text);
+  } catch (const std::bad_alloc&) {
+    out_of_memory = true;
+  } catch (const std::length_error&) {
+    out_of_memory = true;
+  }
+  if (out_of_memory) {
+    const size_t bytes = text.size();
+    std::string().swap(text);  // the message needs memory too
+    fatal_out_of_memory(bytes);
+  }
+  close_file();
+  return text;
+}
+
+std::vector<std::string> InputFile::read_lines() {
+  std::string text = read_text();
+  try {
+    return split_lines(text);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  const size_t bytes = text.size();
+  std::string().swap(text);
+  fatal_out_of_memory(bytes);
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    lines.emplace_back(text, start, end - start);
+    start = end + 1;
+  }
   return lines;
+}
+
+TextStream::Buffer::Buffer(const std::string& text) {
+  // The get area is only read from: nothing is ever put back into it.
+  char* begin = const_cast<char*>(text.data());
+  setg(begin, begin, begin + text.size());
+}
+
+TextStream::TextStream(const std::string& text) : std::istream(nullptr), buffer_(text) {
+  rdbuf(&buffer_);
 }
 
 void print_cell_lines(const double* cell) {

@@ -1,14 +1,54 @@
-// Lines, number fields and summary lines shared by the readers.
+// Reading an input file whole, lines, number fields and summary lines shared by the readers.
 #ifndef FILEIO_READ_TEXT_H
 #define FILEIO_READ_TEXT_H
 
 #include <istream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
-// Every line of the stream, split at line feeds and without them; a carriage return before one
-// stays part of its line, and a final line feed adds no empty line.
-std::vector<std::string> read_lines(std::istream& in);
+// An input file open for reading, closed when read or destroyed (also when a fatal error unwinds).
+// Fatal at open_place ("Failed to open input file "<path>"") when the path cannot be opened or is
+// a folder. Reading is fatal 5620 when a read fails (the reason named) and 5621 when memory runs
+// out, so an error is never taken for the end of the file.
+class InputFile {
+ public:
+  InputFile(const char* path, int open_place);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Every byte of the rest of the file; closes it.
+  std::string read_text();
+  // split_lines of the rest of the file; closes it.
+  std::vector<std::string> read_lines();
+
+ private:
+  void close_file();
+  // Reads to the end of the file onto text; fatal when a read fails.
+  void append_rest(std::string& text) const;
+  [[noreturn]] void fatal_out_of_memory(size_t bytes) const;
+
+  std::string path_;
+  int fd_ = -1;
+  size_t size_hint_ = 0;  // size of a regular file when opened, else 0
+};
+
+// Every line of the text, split at line feeds and without them; a carriage return before one
+// stays part of its line, and a final line feed adds no empty line (as getline splits a stream).
+std::vector<std::string> split_lines(const std::string& text);
+
+// An input stream over a text held elsewhere, not copied, for readers that take their lines one
+// at a time; the text must outlive the stream.
+class TextStream : public std::istream {
+ public:
+  explicit TextStream(const std::string& text);
+
+ private:
+  struct Buffer : std::streambuf {
+    explicit Buffer(const std::string& text);
+  } buffer_;
+};
 
 // Leading base-10 whole number of a text by strtol's rules (blanks skipped, 0 without digits),
 // clamped to the int range.

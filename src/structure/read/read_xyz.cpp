@@ -1,7 +1,6 @@
 // XYZ reader: an atom count, a comment line, then one "symbol x y z" line per atom.
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,9 +41,10 @@ bool read_line(std::istream& in, std::string& line, const char* path) {
 }  // namespace
 
 void FileIO::read_data_xyz(const char* path) {
-  std::ifstream in(path);
-  require_readable(in, kPlaceOpen, path);
+  InputFile file(path, kPlaceOpen);
   print_reading_file(path);
+  const std::string text = file.read_text();
+  TextStream in(text);
 
   std::string line;
   read_line(in, line, path);
