@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "fatal_places.h"
+
 // Exit statuses of the suite.
 constexpr int kStatusArguments = 1;  // arguments missing, molecule that cannot be made whole
 constexpr int kStatusFatal = 255;    // every other fatal error
@@ -12,6 +14,10 @@ constexpr int kStatusFatal = 255;    // every other fatal error
 // null), then out_text on standard output and err_text on standard error, flushes both and ends the
 // process with status. The texts are printed as they are, never used as a format.
 [[noreturn]] void fatal_error(const char* unit, int place, int status, const std::string& out_text,
+                              const std::string& err_text = std::string());
+
+// The same for a place of the registry: its unit, number and status; no header for number 0.
+[[noreturn]] void fatal_error(const FatalPlace& place, const std::string& out_text,
                               const std::string& err_text = std::string());
 
 // A fatal error without the error header (a few places print only their own message).
