@@ -29,7 +29,8 @@ void fatal_error(const char* unit, int place, int status, const std::string& out
   finish(status, out_text, err_text);
 }
 
-void fatal_error(const FatalPlace& place, const std::string& out_text, const std::string& err_text) {
+void fatal_error(const FatalPlace& place, const std::string& out_text,
+                 const std::string& err_text) {
   if (place.number == 0) finish(place.status, out_text, err_text);
   fatal_error(place.unit, place.number, place.status, out_text, err_text);
 }

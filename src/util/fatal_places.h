@@ -1,5 +1,5 @@
-// Every place where a run of the suite can end with a fatal error: its unit, number, exit status and
-// condition. The README's table of fatal places lists the same places; a test holds the two together.
+// Every place where a run of the suite can end with a fatal error: unit, number, exit status and
+// condition. The README's table of fatal places lists the same; a test holds the two together.
 #ifndef CVUTIL_FATAL_PLACES_H
 #define CVUTIL_FATAL_PLACES_H
 
@@ -19,7 +19,7 @@ struct FatalPlace {
   X(kMatrixDumpCreate, "cvutil", 1563, 1, "matrix dump cannot create its file")                    \
   X(kVectorDumpCreate, "cvutil", 1629, 1, "vector dump cannot create its file")                    \
   X(kColumnsDumpCreate, "cvutil", 1655, 1, "column dump cannot create its file")                   \
-  X(kCountLinesOpen, "cvutil", 0, 255, "count_lines cannot open its file (no header)")              \
+  X(kCountLinesOpen, "cvutil", 0, 255, "count_lines cannot open its file (no header)")             \
   /* Reading: opening and reading any input file */                                                \
   X(kXyzOpen, "fileio", 736, 255, "XYZ file cannot be opened, or is a folder")                     \
   X(kCifOpen, "fileio", 1865, 255, "CIF file cannot be opened, or is a folder")                    \
@@ -31,10 +31,10 @@ struct FatalPlace {
   X(kXyzNotFinite, "fileio", 5501, 255, "XYZ coordinate not finite")                               \
   X(kMolNotFinite, "fileio", 5502, 255, "mol coordinate not finite")                               \
   X(kPdbNotFinite, "fileio", 5503, 255, "PDB coordinate or derived position not finite")           \
-  X(kCifStrayCr, "fileio", 5510, 255, "CIF line with a carriage return before its last character") \
-  X(kXyzStrayCr, "fileio", 5511, 255, "XYZ line with a carriage return before its last character") \
-  X(kMolStrayCr, "fileio", 5512, 255, "mol line with a carriage return before its last character") \
-  X(kPdbStrayCr, "fileio", 5513, 255, "PDB line with a carriage return before its last character") \
+  X(kCifStrayCr, "fileio", 5510, 255, "CIF line with a carriage return before its end")            \
+  X(kXyzStrayCr, "fileio", 5511, 255, "XYZ line with a carriage return before its end")            \
+  X(kMolStrayCr, "fileio", 5512, 255, "mol line with a carriage return before its end")            \
+  X(kPdbStrayCr, "fileio", 5513, 255, "PDB line with a carriage return before its end")            \
   /* Reading a CIF file */                                                                         \
   X(kCifAtomRowShort, "fileio", 2165, 255, "CIF atom-site row with too few values")                \
   X(kCifBondRowShort, "fileio", 2394, 255, "CIF bond row with too few values")                     \
@@ -76,7 +76,7 @@ struct FatalPlace {
   /* Expansion to P1 */                                                                            \
   X(kSymopForm, "fileio", 5010, 255, "symmetry operation of neither form")                         \
   X(kSymopComponents, "fileio", 5011, 255, "symbolic operation with fewer than three components")  \
-  X(kExpansionTooLarge, "fileio", 5012, 255, "operations x atoms beyond the copy limit")            \
+  X(kExpansionTooLarge, "fileio", 5012, 255, "operations x atoms beyond the copy limit")           \
   X(kExpansionArrays, "fileio", 5013, 255, "atom arrays shorter than the atom count")              \
   X(kSymopOutOfRange, "fileio", 5520, 255, "an operation moves an atom out of the number range")   \
   /* Molecules made whole */                                                                       \
@@ -108,7 +108,7 @@ struct FatalPlace {
   X(kQchemReOpen, "fileio", 4625, 255, "Q-Chem RE input cannot be written")
 
 namespace place {
-#define CV_FATAL_PLACE_CONSTANT(name, unit, number, status, condition) \
+#define CV_FATAL_PLACE_CONSTANT(name, unit, number, status, condition)                             \
   inline constexpr FatalPlace name{unit, number, status, condition};
 CV_FATAL_PLACES(CV_FATAL_PLACE_CONSTANT)
 #undef CV_FATAL_PLACE_CONSTANT

@@ -35,7 +35,6 @@ const char* const kUnknownName = "???";
 // Date-time text: day name, month name, day, hh:mm:ss, year.
 const char* const kDateTimeFormat = "%s %s %d %02d:%02d:%02d %4d";
 // Line counter's open failure: path.
-const char* const kCountOpenFailedFormat = "ERROR: Failed to open input file %s\n";
 const char* const kGetcwdWarning = "WARNING: getcwd failed!\n";
 
 char outstr[kStaticDateTimeSize];
@@ -99,7 +98,9 @@ int backup_file(const char* path) {
 
 int count_lines(const char* path) {
   FILE* f = std::fopen(path, "r");
-  if (f == nullptr) fatal_error_plain(kStatusFatal, strprintf(kCountOpenFailedFormat, path));
+  if (f == nullptr) {
+    fatal_error(place::kCountLinesOpen, strprintf("ERROR: Failed to open input file %s\n", path));
+  }
   char chunk[kCountChunk];
   long long lines = 0;  // wider than the result, so a huge file cannot overflow the count
   size_t got;

@@ -7,13 +7,7 @@
 
 namespace {
 
-// Unit name of this library in the fatal-error header.
-const char* const kUnit = "cvutil";
-const int kPlaceInvertOverlap = 585;
-const int kPlaceInvertSingular = 592;
 // Overlap message: function name.
-const char* const kOverlapFormat = "%s - Result matrix overlaps input\n";
-const char* const kSingularMessage = "Determinant of matrix is zero.\n";
 
 // Bounds of the rounded value that a 32-bit int truncation can hold without overflow.
 const double kIntTruncUpper = 2147483648.0;   // x + 0.5 must stay below this
@@ -49,12 +43,12 @@ void transpose_matrix(double** m, int n) {
 
 void invert(const double in[3][3], double out[3][3]) {
   if (static_cast<const void*>(in) == static_cast<const void*>(out)) {
-    fatal_error(kUnit, kPlaceInvertOverlap, kStatusFatal, strprintf(kOverlapFormat, "invert"));
+    fatal_error(place::kInvertOverlap, "invert - Result matrix overlaps input\n");
   }
   const double d = det(in);
   // "less than" only: a NaN determinant passes and yields a NaN inverse.
   if (std::fabs(d) < kInvertMinDeterminant) {
-    fatal_error(kUnit, kPlaceInvertSingular, kStatusFatal, kSingularMessage);
+    fatal_error(place::kInvertSingular, "Determinant of matrix is zero.\n");
   }
   const double r = 1.0 / d;
   out[0][0] = (in[1][1] * in[2][2] - in[1][2] * in[2][1]) * r;
@@ -68,9 +62,13 @@ void invert(const double in[3][3], double out[3][3]) {
   out[2][2] = (in[0][0] * in[1][1] - in[0][1] * in[1][0]) * r;
 }
 
-double get_magnitude(const double v[3]) { return std::sqrt((v[0] * v[0] + v[1] * v[1]) + v[2] * v[2]); }
+double get_magnitude(const double v[3]) {
+  return std::sqrt((v[0] * v[0] + v[1] * v[1]) + v[2] * v[2]);
+}
 
-double get_dot(const double a[3], const double b[3]) { return (a[0] * b[0] + a[1] * b[1]) + a[2] * b[2]; }
+double get_dot(const double a[3], const double b[3]) {
+  return (a[0] * b[0] + a[1] * b[1]) + a[2] * b[2];
+}
 
 void mat_vec_mul(const double m[3][3], const double v[3], double out[3]) {
   // Read v whole first: out may be v.

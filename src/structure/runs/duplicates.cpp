@@ -26,27 +26,23 @@ const char* const kClassFormat = " %d";
 const char* const kCheckEndFormat =
     "**** End of Check %s Duplicate Molecules in Unit Cell ****\n\n";
 
-const char* const kBadIndexFormat =
-    "Duplicate check: molecule index %d is outside the %d molecules that have %s\n";
-const char* const kBadCountFormat = "Duplicate check: nmols is %d, %s holds %d entries\n";
-
-const int kPlaceBadIndex = 5330;
-const int kPlaceBadCount = 5331;
-
 bool differ(double a, double b) { return std::fabs(a - b) > kSameValueTolerance; }
 
 // Fatal unless index i lies within a per-molecule array of the given size.
 void require_index(int i, size_t size, const char* what) {
   if (i < 0 || static_cast<size_t>(i) >= size)
-    fatal_error("fileio", kPlaceBadIndex, kStatusFatal,
-                strprintf(kBadIndexFormat, i, static_cast<int>(size), what));
+    fatal_error(place::kDuplicateIndex,
+                strprintf("Duplicate check: molecule index %d is outside the %d molecules that "
+                          "have %s\n",
+                          i, static_cast<int>(size), what));
 }
 
 // Fatal unless a per-molecule array holds at least nmols entries.
 void require_count(int nmols, size_t size, const char* what) {
   if (nmols < 0 || size < static_cast<size_t>(nmols))
-    fatal_error("fileio", kPlaceBadCount, kStatusFatal,
-                strprintf(kBadCountFormat, nmols, what, static_cast<int>(size)));
+    fatal_error(place::kDuplicateCount,
+                strprintf("Duplicate check: nmols is %d, %s holds %d entries\n", nmols, what,
+                          static_cast<int>(size)));
 }
 
 void print_classes(const char* lead, const std::vector<int>& classes, size_t count) {

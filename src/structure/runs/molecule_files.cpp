@@ -12,13 +12,6 @@
 
 namespace {
 
-const char* const kNegativeCountFormat = "Molecule-file mode: nmols is negative (%d)\n";
-const char* const kTooFewFilesFormat =
-    "Molecule-file mode: nmols is %d but mol_files names %d files\n";
-
-const int kPlaceNegativeCount = 5340;
-const int kPlaceTooFewFiles = 5341;
-
 // Angle between two vectors in degrees, from their dot product and lengths. Rounding can carry
 // the cosine of (nearly) parallel vectors just past 1, which would give no angle at all.
 double angle_degrees(const double p[3], const double q[3], double len_p, double len_q) {
@@ -30,11 +23,12 @@ double angle_degrees(const double p[3], const double q[3], double len_p, double 
 
 void FileIO::read_molecule_files(bool verbose) {
   if (nmols < 0)
-    fatal_error("fileio", kPlaceNegativeCount, kStatusFatal,
-                strprintf(kNegativeCountFormat, nmols));
+    fatal_error(place::kMoleculeFilesCount,
+                strprintf("Molecule-file mode: nmols is negative (%d)\n", nmols));
   if (mol_files.size() < static_cast<size_t>(nmols))
-    fatal_error("fileio", kPlaceTooFewFiles, kStatusFatal,
-                strprintf(kTooFewFilesFormat, nmols, static_cast<int>(mol_files.size())));
+    fatal_error(place::kMoleculeFilesTooFew,
+                strprintf("Molecule-file mode: nmols is %d but mol_files names %d files\n", nmols,
+                          static_cast<int>(mol_files.size())));
 
   const size_t n = static_cast<size_t>(nmols);
   mol_natoms.assign(n, 0);
