@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "cif_block_name.h"
 #include "fileio.h"
 #include "fixed_format.h"
 #include "open_output.h"
@@ -13,8 +14,12 @@
 namespace {
 
 // Tags of the header are padded to 34 characters so that every value begins in column 35.
-// data_<identifier>
+// data_<block name>
 const char* const kCifDataLineFormat = "data_%s\n";
+// Block name of an empty identifier: the object's default identifier.
+const char* const kCifDefaultBlockName = "cirva";
+// White space of the C locale, which ends a CIF block name.
+const char* const kCifWhiteSpace = " \t\n\v\f\r";
 // _audit_creation_date              <yyyy-mm-dd>
 const char* const kCifDateLineFormat = "_audit_creation_date              %s\n";
 // yyyy-mm-dd of the local date
@@ -72,8 +77,16 @@ OutputFile open_cif_output(const char* path, int place) {
 
 }  // namespace
 
+std::string cif_block_name(const std::string& identifier) {
+  std::string name(identifier.c_str());
+  for (char& c : name) {
+    if (std::strchr(kCifWhiteSpace, c) != nullptr) c = '_';
+  }
+  return name.empty() ? kCifDefaultBlockName : name;
+}
+
 void FileIO::write_cif_header(FILE* fp, const double cell[6], bool fractional) const {
-  std::fprintf(fp, kCifDataLineFormat, identifier.c_str());
+  std::fprintf(fp, kCifDataLineFormat, cif_block_name(identifier).c_str());
   std::fprintf(fp, kCifDateLineFormat, creation_date().c_str());
   std::fprintf(fp, kCifMethodLineFormat, kCifProductWord);
   std::fputs(kCifSymmetryBlock, fp);
