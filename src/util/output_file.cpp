@@ -96,7 +96,7 @@ enum class TempOutcome { kOpened, kInPlace, kNotCreated };
 // kNotCreated (errno set) when mkstemp fails.
 TempOutcome open_temporary(OutputFileState* state, const struct stat* target) {
   std::string temp = temp_template(state->path);
-  const int fd = ::mkstemp(&temp[0]);
+  const int fd = ::mkstemp(temp.data());
   if (fd < 0) return TempOutcome::kNotCreated;
   FILE* fp = take_target_mode(fd, target) ? ::fdopen(fd, "w") : nullptr;
   if (fp == nullptr) {

@@ -78,7 +78,7 @@ OutputFile open_cif_output(const char* path, int place) {
 }  // namespace
 
 std::string cif_block_name(const std::string& identifier) {
-  std::string name(identifier.c_str());
+  std::string name = identifier.substr(0, identifier.find('\0'));
   for (char& c : name) {
     if (std::strchr(kCifWhiteSpace, c) != nullptr) c = '_';
   }
