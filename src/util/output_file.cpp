@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,10 +24,11 @@ struct OutputFileState {
 namespace {
 
 // Longest part of the target's name taken into the temporary name, so that the leading dot and
-// ".XXXXXX" keep it within the usual limit of 255 bytes for a file name.
+// the suffix keep it within the usual limit of 255 bytes for a file name.
 constexpr size_t kTempStemMax = 240;
-// Permissions that fopen asks for a new file, before the umask.
-constexpr mode_t kNewFileMode = 0666;
+// Random characters that end a temporary name, and the names tried before giving up.
+constexpr int kTempSuffixLength = 6;
+constexpr int kTempAttempts = 100;
 // Permission bits carried over from a replaced file (set-id bits are dropped, as a write does).
 constexpr mode_t kPermissionBits = 0777;
 
@@ -61,46 +64,61 @@ void discard_all_unfinished() {
   for (OutputFileState* state : files) discard(state);
 }
 
-mode_t current_umask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
-// "<folder>/.<name>.XXXXXX" beside path, for mkstemp.
-std::string temp_template(const std::string& path) {
+// "<folder>/.<name>." beside path; a random suffix completes the temporary name.
+std::string temp_stem(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return folder + "." + name.substr(0, kTempStemMax) + ".XXXXXX";
+  return folder + "." + name.substr(0, kTempStemMax) + ".";
 }
 
-// Gives the temporary file the owner and permissions that writing the target in place would
-// leave: those of the existing target, or a new file's under the umask. False when it cannot.
-bool take_target_mode(int fd, const struct stat* target) {
-  if (target == nullptr) return ::fchmod(fd, kNewFileMode & ~current_umask()) == 0;
+std::string random_suffix() {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::minstd_rand engine(static_cast<unsigned>(::getpid()) ^
+                                 static_cast<unsigned>(std::time(nullptr)));
+  std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+  std::string suffix(kTempSuffixLength, ' ');
+  for (char& c : suffix) c = kLetters[pick(engine)];
+  return suffix;
+}
+
+// Creates a new temporary file beside path, exclusively ("wx": never an existing file), with the
+// permissions fopen gives a new file under the umask. Null (errno set) when none can be created.
+FILE* create_temporary(const std::string& path, std::string* temp) {
+  const std::string stem = temp_stem(path);
+  for (int attempt = 0; attempt < kTempAttempts; attempt++) {
+    *temp = stem + random_suffix();
+    FILE* fp = std::fopen(temp->c_str(), "wx");
+    if (fp != nullptr || errno != EEXIST) return fp;
+  }
+  return nullptr;
+}
+
+// Gives the temporary file the owner and permissions of the target it replaces, which writing in
+// place would keep. False when it cannot.
+bool take_target_mode(int fd, const struct stat& target) {
   struct stat made {};
   if (::fstat(fd, &made) != 0) return false;
-  if ((made.st_uid != target->st_uid || made.st_gid != target->st_gid) &&
-      ::fchown(fd, target->st_uid, target->st_gid) != 0) {
+  if ((made.st_uid != target.st_uid || made.st_gid != target.st_gid) &&
+      ::fchown(fd, target.st_uid, target.st_gid) != 0) {
     return false;
   }
-  return ::fchmod(fd, target->st_mode & kPermissionBits) == 0;
+  const mode_t mode = target.st_mode & kPermissionBits;
+  return (made.st_mode & kPermissionBits) == mode || ::fchmod(fd, mode) == 0;
 }
 
 // Outcomes of open_temporary.
 enum class TempOutcome { kOpened, kInPlace, kNotCreated };
 
-// Creates the temporary file beside state->path with the target's owner and mode (target null
-// when there is none yet) and opens its stream. kInPlace when the owner or mode cannot be kept,
-// kNotCreated (errno set) when mkstemp fails.
+// Creates the temporary file beside state->path and opens its stream, with the owner and mode of
+// the target (null when there is none yet). kInPlace when the owner or mode cannot be kept,
+// kNotCreated (errno set) when no temporary file can be created.
 TempOutcome open_temporary(OutputFileState* state, const struct stat* target) {
-  std::string temp = temp_template(state->path);
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return TempOutcome::kNotCreated;
-  FILE* fp = take_target_mode(fd, target) ? ::fdopen(fd, "w") : nullptr;
-  if (fp == nullptr) {
-    ::close(fd);
+  std::string temp;
+  FILE* fp = create_temporary(state->path, &temp);
+  if (fp == nullptr) return TempOutcome::kNotCreated;
+  if (target != nullptr && !take_target_mode(::fileno(fp), *target)) {
+    std::fclose(fp);
     ::unlink(temp.c_str());
     return TempOutcome::kInPlace;
   }
