@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fatal.h"
+#include "output_file.h"
 #include "text_format.h"
 
 namespace {
@@ -14,6 +15,9 @@ constexpr int kVectorPlace = 1629;
 constexpr int kColumnsPlace = 1655;
 // A dump that cannot create its file ends the process with status 1, not 255.
 constexpr int kCreateFailedStatus = 1;
+// Places of a dump whose file failed after it opened (status 255).
+constexpr OutputFilePlaces kDumpOutputPlaces = {place::kDumpWriteFailed, place::kDumpRenameFailed,
+                                                 place::kDumpTempFailed};
 
 const char* const kCreateFailedFormat = "Failed to create file %s\n";
 
@@ -32,9 +36,9 @@ const char* const kColumnMissingValue = "               ";
 const char* const kColumnCountFormat = "ncols = %d\n";
 const char* const kRowCountFormat = "nrows = %d\n";
 
-FILE* create_file(const char* path, int place) {
-  FILE* file = std::fopen(path, "w");
-  if (file == nullptr) {
+OutputFile create_file(const char* path, int place) {
+  OutputFile file(kDumpOutputPlaces);
+  if (!file.open(path)) {
     fatal_error("cvutil", place, kCreateFailedStatus, strprintf(kCreateFailedFormat, path));
   }
   return file;
@@ -55,7 +59,8 @@ void write_matrix_block(FILE* file, const double* const* m, int n, int first, in
 }  // namespace
 
 void output_matrix(const double* const* m, int n, int ncols, const char* path) {
-  FILE* file = create_file(path, kMatrixPlace);
+  OutputFile out = create_file(path, kMatrixPlace);
+  FILE* file = out.get();
   if (ncols < 1) ncols = 1;
   if (n < 0) n = 0;
   const int blocks = n / ncols;
@@ -63,22 +68,24 @@ void output_matrix(const double* const* m, int n, int ncols, const char* path) {
   int column = 0;
   for (int b = 0; b < blocks; b++, column += ncols) write_matrix_block(file, m, n, column, ncols);
   if (remainder != 0) write_matrix_block(file, m, n, column, remainder);
-  std::fclose(file);
+  out.commit();
 }
 
 void output_vector(const double* v, int n, int per_line, const char* path) {
-  FILE* file = create_file(path, kVectorPlace);
+  OutputFile out = create_file(path, kVectorPlace);
+  FILE* file = out.get();
   if (per_line < 1) per_line = 1;
   for (int i = 0; i < n; i++) {
     std::fprintf(file, kVectorValueFormat, v[i]);
     if ((i + 1) % per_line == 0) std::fputc('\n', file);
   }
   std::fputc('\n', file);
-  std::fclose(file);
+  out.commit();
 }
 
 void output_vvector(std::vector<std::vector<double>> columns, const char* path) {
-  FILE* file = create_file(path, kColumnsPlace);
+  OutputFile out = create_file(path, kColumnsPlace);
+  FILE* file = out.get();
   const size_t rows = columns.empty() ? 0 : columns.front().size();
   std::printf(kColumnCountFormat, static_cast<int>(columns.size()));
   std::fflush(stdout);
@@ -94,5 +101,5 @@ void output_vvector(std::vector<std::vector<double>> columns, const char* path) 
     }
     std::fputc('\n', file);
   }
-  std::fclose(file);
+  out.commit();
 }

@@ -1,4 +1,5 @@
-// Matrix and vector text dumps.
+// Matrix and vector text dumps. Each file is written whole or not at all (OutputFile): a failed
+// write, close or replacement is fatal (cvutil 1700 to 1702, status 255) and leaves no cut file.
 #ifndef CVUTIL_DUMPS_H
 #define CVUTIL_DUMPS_H
 

@@ -2,10 +2,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
 FatalHook g_fatal_hook = nullptr;
+
+// Local static: cleanups are added from other units' first use, whatever the order of statics.
+std::vector<FatalCleanup>& fatal_cleanups() {
+  static std::vector<FatalCleanup> cleanups;
+  return cleanups;
+}
 
 // Error header: blank line, product, reporting unit and the number of the fatal place.
 const char* const kErrorHeaderFormat = "\nERROR  durezuzir : %s : line %i : \n";
@@ -17,6 +24,7 @@ const char* const kErrorHeaderFormat = "\nERROR  durezuzir : %s : line %i : \n";
     std::fputs(err_text.c_str(), stderr);
     std::fflush(stderr);
   }
+  for (const FatalCleanup cleanup : fatal_cleanups()) cleanup();
   if (g_fatal_hook != nullptr) g_fatal_hook(status);
   std::exit(status);
 }
@@ -40,4 +48,12 @@ void fatal_error_plain(int status, const std::string& out_text, const std::strin
 }
 
 void set_fatal_hook(FatalHook hook) { g_fatal_hook = hook; }
+
+void add_fatal_cleanup(FatalCleanup cleanup) {
+  std::vector<FatalCleanup>& cleanups = fatal_cleanups();
+  for (const FatalCleanup known : cleanups) {
+    if (known == cleanup) return;
+  }
+  cleanups.push_back(cleanup);
+}
 

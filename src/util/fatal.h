@@ -30,4 +30,10 @@ constexpr int kStatusFatal = 255;    // every other fatal error
 using FatalHook = void (*)(int status);
 void set_fatal_hook(FatalHook hook);
 
+// Called by every fatal error, in the order added, after the messages and before the hook or the
+// end of the process: removes what an unfinished run must not leave behind. Adding one twice
+// keeps one; each stays for later fatal errors (a hook may let the process go on).
+using FatalCleanup = void (*)();
+void add_fatal_cleanup(FatalCleanup cleanup);
+
 #endif

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cif_block_name.h"
 #include "death.h"
 #include "fileio.h"
 #include "temp_dir.h"
@@ -105,7 +106,7 @@ TEST(CifWriter, CartesianOutputChangesOnlyTagsAndCoordinates) {
   const std::string after = local_date();
   // The row of a coordinate needing more than ten characters widens, and moves the rest right.
   EXPECT_EQ(mask_date(read_file(path), before, after),
-            expected_header("form I", "Cartn") +
+            expected_header("form_I", "Cartn") +
                 "C1     C   1.500000  -2.250000  10.000000  0.00000  Uiso   1.00\n"
                 "Cl2   Cl 1000.000000 -100.000000   3.000000  0.00000  Uiso   1.00\n");
 }
@@ -211,4 +212,53 @@ TEST(CifWriterDeathTest, UnopenableFileStopsAtTheWritersPlace) {
   EXPECT_FATAL(
       io.write_unitcell_cif(path.c_str(), 0, nullptr, nullptr, nullptr), 255,
       "ERROR  durezuzir : fileio : line 1136 : \nFailed to open output file " + path + "\n");
+}
+
+TEST(CifBlockName, WhiteSpaceBecomesUnderscoresAndAnEmptyNameTheDefault) {
+  struct Case {
+    std::string identifier;
+    std::string block_name;
+  };
+  const Case cases[] = {
+      {"urea", "urea"},
+      {"Silver Assembly", "Silver_Assembly"},
+      {" lead and trail ", "_lead_and_trail_"},
+      {"a\tb\nc\vd\fe\rf", "a_b_c_d_e_f"},
+      {"two  blanks", "two__blanks"},
+      {"   ", "___"},
+      {"", "cirva"},
+      // Printed with "%s", a name ends at its first NUL.
+      {std::string("cut\0here", 8), "cut"},
+      {std::string("\0rest", 5), "cirva"},
+      // Bytes outside ASCII are no white space in the C locale (no-break space, UTF-8 letters).
+      {"caf\xc3\xa9\xa0x", "caf\xc3\xa9\xa0x"},
+      {"under_score-and.dot'quote", "under_score-and.dot'quote"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.identifier);
+    EXPECT_EQ(cif_block_name(c.identifier), c.block_name);
+  }
+}
+
+TEST(CifBlockName, EveryCifWriterWritesItAndTheIdentifierStays) {
+  TempDir dir;
+  FileIO io;
+  set_two_atoms(io);
+  const std::string identifier = "Silver Assembly\t(form II)";
+  io.identifier = identifier;
+  int natoms[1] = {1};
+  int atypes[1] = {6};
+  double x[3] = {0.25, 0.5, 0.75};
+  int* atype_rows[1] = {atypes};
+  double* x_rows[1] = {x};
+  io.write_data_cif(dir.file("data.cif").c_str(), true);
+  io.write_data_cif(dir.file("cartn.cif").c_str(), false);
+  io.write_unitcell_cif(dir.file("cell.cif").c_str(), 1, natoms, atype_rows, x_rows);
+  io.write_supercell_cif(dir.file("super.cif").c_str(), 1, natoms, atype_rows, x_rows, 2, 1, 1);
+  for (const char* name : {"data.cif", "cartn.cif", "cell.cif", "super.cif"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(lines_of(read_file(dir.file(name))).at(0), "data_Silver_Assembly_(form_II)");
+  }
+  EXPECT_EQ(io.identifier, identifier);
+  EXPECT_STREQ(io.get_identifier(), identifier.c_str());
 }

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "death.h"
 #include "temp_dir.h"
+#include "tmpfs_mount.h"
 
 namespace {
 
@@ -154,6 +157,32 @@ TEST(DumpsDeathTest, UncreatableFileEndsWithStatusOne) {
   // The sizes are not printed when the file fails.
   EXPECT_FATAL(output_vvector({{1.0}}, path.c_str()), 1,
                "^\nERROR  durezuzir : cvutil : line 1655 : \n" + message);
+}
+
+// The three dumps on a device that takes no byte, and on a full disk over an older file.
+TEST(DumpsDeathTest, WriteFailureIsFatalAndKeepsTheOldFile) {
+  const Matrix m = counting_matrix(2);
+  const double v[1] = {1.0};
+  const std::vector<std::function<void(const char*)>> dumps = {
+      [&](const char* path) { output_matrix(m.pointers.data(), 2, 2, path); },
+      [&](const char* path) { output_vector(v, 1, 1, path); },
+      [&](const char* path) { output_vvector({{1.0}, {2.0}}, path); },
+  };
+  for (const auto& dump : dumps) {
+    EXPECT_FATAL(dump("/dev/full"), 255,
+                 "\nERROR  durezuzir : cvutil : line 1700 : \n"
+                 "Failed to write output file \"/dev/full\": No space left on device\n");
+  }
+  ScopedTmpfs disk;
+  CV_REQUIRE_TMPFS(disk);
+  const std::string path = disk.file("dump.txt");
+  write_file(path, "old\n");
+  ASSERT_TRUE(disk.fill());
+  for (const auto& dump : dumps) {
+    EXPECT_FATAL(dump(path.c_str()), 255, "line 1700 : \nFailed to write output file \"" + path);
+    EXPECT_EQ(read_file(path), "old\n");
+    EXPECT_EQ(disk.names(), (std::set<std::string>{kTmpfsFillerName, "dump.txt"}));
+  }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "fatal.h"
 #include "file_system.h"
 #include "fileio.h"
-#include "output_file.h"
+#include "open_output.h"
 #include "text_format.h"
 #include "vector_matrix.h"
 
@@ -106,22 +106,24 @@ std::vector<std::pair<int, int>> bonded_pairs(FileIO& io, size_t m) {
 
 void write_bond_file(FileIO& io, int k) {
   const std::string path = strprintf(kBondFilePathFormat, io.output_dir.c_str(), k);
-  FILE* fp = open_output_file(path.c_str(), kPlaceBondFileOpen, kFailedToOpenFormat,
-                              FailureStream::kStdout);
+  OutputFile out = open_output_file(path.c_str(), kPlaceBondFileOpen, kFailedToOpenFormat,
+                                    FailureStream::kStdout);
+  FILE* fp = out.get();
   const std::vector<std::pair<int, int>> pairs = bonded_pairs(io, static_cast<size_t>(k) - 1);
   std::fprintf(fp, kBondCountFormat, static_cast<int>(pairs.size()));
   for (const auto& p : pairs) std::fprintf(fp, kBondPairFormat, p.first + 1, p.second + 1);
-  std::fclose(fp);
+  out.commit();
 }
 
 void write_cellvec_file(FileIO& io) {
   const std::string path = strprintf(kCellvecPathFormat, io.output_dir.c_str());
-  FILE* fp = open_output_file(path.c_str(), kPlaceCellvecFileOpen, kFailedToOpenFormat,
-                              FailureStream::kStdout);
+  OutputFile out = open_output_file(path.c_str(), kPlaceCellvecFileOpen, kFailedToOpenFormat,
+                                    FailureStream::kStdout);
+  FILE* fp = out.get();
   for (int c = 0; c < 3; c++) {
     std::fprintf(fp, kCellvecFormats[c], io.cellvec[0][c], io.cellvec[1][c], io.cellvec[2][c]);
   }
-  std::fclose(fp);
+  out.commit();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "fileio.h"
+#include "open_output.h"
 
 namespace {
 
@@ -17,10 +18,11 @@ const char* const kPrinMomentLineFormat =
 
 void FileIO::output_prin_moment_inertia(const char* path, const double* eigval,
                                         const double* eigvec) {
-  FILE* fp = std::fopen(path, "w");
-  if (fp == nullptr) return;  // a table that cannot be written is skipped without a message
+  OutputFile out(kFileioOutputPlaces);
+  if (!out.open(path)) return;  // a table that cannot be opened is skipped without a message
+  FILE* fp = out.get();
   std::fputs(kPrinMomentHeader, fp);
   std::fprintf(fp, kPrinMomentLineFormat, eigval[0], eigval[1], eigval[2], eigvec[0], eigvec[1],
                eigvec[2], eigvec[3], eigvec[4], eigvec[5], eigvec[6], eigvec[7], eigvec[8]);
-  std::fclose(fp);
+  out.commit();
 }

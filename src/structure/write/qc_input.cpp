@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fileio.h"
-#include "output_file.h"
+#include "open_output.h"
 #include "qc_input.h"
 
 namespace {
@@ -13,7 +13,7 @@ const char* const kQcAtomLineFormat = "%-2s %9.4f %9.4f %9.4f\n";
 
 }  // namespace
 
-FILE* open_qc_input(const char* path, int place, const char* progress_format) {
+OutputFile open_qc_input(const char* path, int place, const char* progress_format) {
   return open_output_file(path, place, kFailedToOpenFormat, FailureStream::kStderr,
                           progress_format);
 }

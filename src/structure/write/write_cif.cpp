@@ -5,16 +5,21 @@
 #include <ctime>
 #include <string>
 
+#include "cif_block_name.h"
 #include "fileio.h"
 #include "fixed_format.h"
-#include "output_file.h"
+#include "open_output.h"
 #include "text_format.h"
 
 namespace {
 
 // Tags of the header are padded to 34 characters so that every value begins in column 35.
-// data_<identifier>
+// data_<block name>
 const char* const kCifDataLineFormat = "data_%s\n";
+// Block name of an empty identifier: the object's default identifier.
+const char* const kCifDefaultBlockName = "cirva";
+// White space of the C locale, which ends a CIF block name.
+const char* const kCifWhiteSpace = " \t\n\v\f\r";
 // _audit_creation_date              <yyyy-mm-dd>
 const char* const kCifDateLineFormat = "_audit_creation_date              %s\n";
 // yyyy-mm-dd of the local date
@@ -66,14 +71,22 @@ std::string creation_date() {
 }
 
 // Opens a CIF output file, or stops at the writer's fatal place.
-FILE* open_cif_output(const char* path, int place) {
+OutputFile open_cif_output(const char* path, int place) {
   return open_output_file(path, place, kFailedToOpenFormat, FailureStream::kStdout);
 }
 
 }  // namespace
 
+std::string cif_block_name(const std::string& identifier) {
+  std::string name = identifier.substr(0, identifier.find('\0'));
+  for (char& c : name) {
+    if (std::strchr(kCifWhiteSpace, c) != nullptr) c = '_';
+  }
+  return name.empty() ? kCifDefaultBlockName : name;
+}
+
 void FileIO::write_cif_header(FILE* fp, const double cell[6], bool fractional) const {
-  std::fprintf(fp, kCifDataLineFormat, identifier.c_str());
+  std::fprintf(fp, kCifDataLineFormat, cif_block_name(identifier).c_str());
   std::fprintf(fp, kCifDateLineFormat, creation_date().c_str());
   std::fprintf(fp, kCifMethodLineFormat, kCifProductWord);
   std::fputs(kCifSymmetryBlock, fp);
@@ -109,18 +122,20 @@ void FileIO::write_cif_atom_row(FILE* fp, int label_number, int atype, const dou
 }
 
 void FileIO::write_data_cif(const char* path, bool fractional) {
-  FILE* fp = open_cif_output(path, kPlaceWriteDataCif);
+  OutputFile out = open_cif_output(path, kPlaceWriteDataCif);
+  FILE* fp = out.get();
   write_cif_header(fp, cell_latt, fractional);
   const std::vector<double>& coords = fractional ? cif_x_s : cif_x;
   for (int i = 0; i < natoms_cif; i++) {
     write_cif_atom_row(fp, i + 1, cif_atypes[static_cast<size_t>(i)],
                        &coords[3 * static_cast<size_t>(i)]);
   }
-  std::fclose(fp);
+  out.commit();
 }
 
 void FileIO::write_unitcell_cif(const char* path, int nmol, int* natoms, int** atypes, double** x) {
-  FILE* fp = open_cif_output(path, kPlaceWriteUnitcellCif);
+  OutputFile out = open_cif_output(path, kPlaceWriteUnitcellCif);
+  FILE* fp = out.get();
   write_cif_header(fp, cell_latt, true);
   int label_number = 0;
   for (int k = 0; k < nmol; k++) {
@@ -129,7 +144,7 @@ void FileIO::write_unitcell_cif(const char* path, int nmol, int* natoms, int** a
       write_cif_atom_row(fp, label_number, atypes[k][j], &x[k][3 * static_cast<size_t>(j)]);
     }
   }
-  std::fclose(fp);
+  out.commit();
 }
 
 void FileIO::write_cif_mol_one(FILE* fp, int label_start, int natoms, int* atypes, double* x,

@@ -4,7 +4,7 @@
 
 #include "cvutil.h"
 #include "fileio.h"
-#include "output_file.h"
+#include "open_output.h"
 #include "qc_input.h"
 
 namespace {
@@ -48,8 +48,9 @@ void write_charge_line(FILE* fp, const char* charge_mult) {
 
 void FileIO::write_data_gjf(const char* path, int natoms, const int* atypes, const double* x) {
   const std::string stem = remove_filename_extension(path);
-  FILE* fp = open_output_file(path, 908, kFailedToOpenQuotedFormat, FailureStream::kStderr,
-                              kGjfProgressFormat);
+  OutputFile out = open_output_file(path, 908, kFailedToOpenQuotedFormat, FailureStream::kStderr,
+                                    kGjfProgressFormat);
+  FILE* fp = out.get();
   std::fprintf(fp, kGauChkFormat, stem.c_str());
   std::fprintf(fp, kGauMemFormat, kGjfMemoryMb);
   std::fprintf(fp, kGauNprocsFormat, kGjfProcessors);
@@ -58,14 +59,15 @@ void FileIO::write_data_gjf(const char* path, int natoms, const int* atypes, con
   write_charge_line(fp, kNeutralSinglet);
   write_qc_atom_lines(fp, natoms, atypes, x);
   std::fputs("\n\n", fp);
-  std::fclose(fp);
+  out.commit();
 }
 
 void FileIO::write_gau_mol_com_HL(const char* path, int natoms, const int* atypes,
                                   const double* x, const char* title, const char* chk_stem,
                                   const char* method, int mem_mb, int, int nprocs,
                                   std::string tail) {
-  FILE* fp = open_qc_input(path, 1213, kGauComProgressFormat);
+  OutputFile out = open_qc_input(path, 1213, kGauComProgressFormat);
+  FILE* fp = out.get();
   std::fprintf(fp, kGauChkFormat, chk_stem);
   std::fprintf(fp, kGauMemFormat, mem_mb);
   std::fprintf(fp, kGauNprocsFormat, nprocs);
@@ -75,14 +77,15 @@ void FileIO::write_gau_mol_com_HL(const char* path, int natoms, const int* atype
   write_qc_atom_lines(fp, natoms, atypes, x);
   std::fputs("\n", fp);
   write_qc_verbatim(fp, tail);
-  std::fclose(fp);
+  out.commit();
 }
 
 void FileIO::write_gau_mol_com_RE(const char* path, int natoms, const int* atypes,
                                   const double* x, const char* title, const char* chk_stem,
                                   const char* charge_mult, const char* method, int mem_mb, int,
                                   int nprocs, std::string tail) {
-  FILE* fp = open_qc_input(path, 1260, kGauComProgressFormat);
+  OutputFile out = open_qc_input(path, 1260, kGauComProgressFormat);
+  FILE* fp = out.get();
   // Resource lines in this order, unlike the single point.
   std::fprintf(fp, kGauMemFormat, mem_mb);
   std::fprintf(fp, kGauNprocsFormat, nprocs);
@@ -94,7 +97,7 @@ void FileIO::write_gau_mol_com_RE(const char* path, int natoms, const int* atype
   write_qc_atom_lines(fp, natoms, atypes, x);
   std::fputs("\n", fp);
   write_qc_verbatim(fp, tail);
-  std::fclose(fp);
+  out.commit();
 }
 
 void FileIO::write_gjfsplit(const char* cif_path, const char* stub, bool verbose,

@@ -29,7 +29,8 @@ void write_resources(FILE* fp, int maxcore_mb, int nprocs) {
 void FileIO::write_orca_mol_inp_HL(const char* path, int natoms, const int* atypes,
                                    const double* x, int maxcore_mb, int nprocs, const char* method,
                                    const char* basis, std::string tail) {
-  FILE* fp = open_qc_input(path, 4477, kOrcaProgressFormat);
+  OutputFile out = open_qc_input(path, 4477, kOrcaProgressFormat);
+  FILE* fp = out.get();
   std::fprintf(fp, kOrcaSinglePointFormat, method, basis);
   std::fputs("\n", fp);
   write_resources(fp, maxcore_mb, nprocs);
@@ -40,14 +41,15 @@ void FileIO::write_orca_mol_inp_HL(const char* path, int natoms, const int* atyp
   write_qc_atom_lines(fp, natoms, atypes, x);
   std::fputs("*\n", fp);
   write_qc_verbatim(fp, tail);
-  std::fclose(fp);
+  out.commit();
 }
 
 void FileIO::write_orca_mol_inp_RE(const char* path, int natoms, const int* atypes,
                                    const double* x, int maxcore_mb, int nprocs,
                                    const char* charge_mult, const char* method, const char* basis,
                                    std::string tail) {
-  FILE* fp = open_qc_input(path, 4525, kOrcaProgressFormat);
+  OutputFile out = open_qc_input(path, 4525, kOrcaProgressFormat);
+  FILE* fp = out.get();
   std::fprintf(fp, kOrcaOptFreqFormat, method, basis);
   std::fputs("\n", fp);
   write_resources(fp, maxcore_mb, nprocs);
@@ -56,5 +58,5 @@ void FileIO::write_orca_mol_inp_RE(const char* path, int natoms, const int* atyp
   write_qc_atom_lines(fp, natoms, atypes, x);
   std::fputs("*\n", fp);
   write_qc_verbatim(fp, tail);
-  std::fclose(fp);
+  out.commit();
 }

@@ -55,20 +55,22 @@ void end_rem_section(FILE* fp) {
 void FileIO::write_qchem_mol_inp_HL(const char* path, int natoms, const int* atypes,
                                     const double* x, int, int, const char* method,
                                     const char* basis, std::string tail) {
-  FILE* fp = open_qc_input(path, 4574, kQchemProgressFormat);
+  OutputFile out = open_qc_input(path, 4574, kQchemProgressFormat);
+  FILE* fp = out.get();
   write_molecule_section(*this, fp, kNeutralSinglet, natoms, atypes, x);
   begin_rem_section(fp, "SP", method, basis);
   std::fputs("EXCHANGE        wb97x\n", fp);
   std::fputs("gui             2\n", fp);
   end_rem_section(fp);
   write_qc_verbatim(fp, tail);
-  std::fclose(fp);
+  out.commit();
 }
 
 void FileIO::write_qchem_mol_inp_RE(const char* path, int natoms, const int* atypes,
                                     const double* x, int, int, const char* charge_mult,
                                     const char* method, const char* basis, std::string tail) {
-  FILE* fp = open_qc_input(path, 4625, kQchemProgressFormat);
+  OutputFile out = open_qc_input(path, 4625, kQchemProgressFormat);
+  FILE* fp = out.get();
   // First job: optimisation of the given geometry.
   write_molecule_section(*this, fp, charge_mult, natoms, atypes, x);
   begin_rem_section(fp, "opt", method, basis);
@@ -83,5 +85,5 @@ void FileIO::write_qchem_mol_inp_RE(const char* path, int natoms, const int* aty
   std::fputs("gui             2\n", fp);
   end_rem_section(fp);
   write_qc_verbatim(fp, tail);
-  std::fclose(fp);
+  out.commit();
 }

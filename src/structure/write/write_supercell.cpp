@@ -6,7 +6,7 @@
 
 #include "cvutil.h"
 #include "fileio.h"
-#include "output_file.h"
+#include "open_output.h"
 #include "row_pointers.h"
 
 namespace {
@@ -45,11 +45,11 @@ void FileIO::set_supercell(int na, int nb, int nc) {
 void FileIO::write_supercell_cif(const char* path, int nmol, const int* natoms,
                                  const int* const* atypes, const double* const* x_s, int na,
                                  int nb, int nc) {
-  FILE* fp = open_output_file(path, 1628, kFailedToOpenFormat, FailureStream::kStdout);
+  OutputFile out = open_output_file(path, 1628, kFailedToOpenFormat, FailureStream::kStdout);
+  FILE* fp = out.get();
   const bool has_copies = nmol > 0 && na > 0 && nb > 0 && nc > 0;
   // Labels count atoms in an int; a supercell beyond that range would overflow the counter.
   if (has_copies && supercell_atom_count(nmol, natoms, na, nb, nc) < 0) {
-    std::fclose(fp);
     fatal_error("fileio", 5400, kStatusFatal,
                 strprintf("Supercell %d x %d x %d has too many atoms for the file %s\n", na, nb,
                           nc, path));
@@ -74,7 +74,7 @@ void FileIO::write_supercell_cif(const char* path, int nmol, const int* natoms,
       }
     }
   }
-  std::fclose(fp);
+  out.commit();
 }
 
 void FileIO::write_mol_files() {

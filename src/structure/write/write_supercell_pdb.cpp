@@ -4,7 +4,7 @@
 
 #include "cvutil.h"
 #include "fileio.h"
-#include "output_file.h"
+#include "open_output.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ struct PdbCounters {
 void FileIO::write_supercell_pdb(const char* path, int nmol, const int* natoms,
                                  const int* const* atypes, const double* const* x_s, int na,
                                  int nb, int nc) {
-  FILE* fp = open_output_file(path, 1768, kFailedToOpenFormat, FailureStream::kStdout);
+  OutputFile out = open_output_file(path, 1768, kFailedToOpenFormat, FailureStream::kStdout);
+  FILE* fp = out.get();
   char now[kDateTimeBufferSize];
   get_now_date_time(now);
   std::fputs(kPdbRemarkTitle, fp);
@@ -76,5 +77,5 @@ void FileIO::write_supercell_pdb(const char* path, int nmol, const int* natoms,
     }
   }
   std::fputs(kPdbTer, fp);
-  std::fclose(fp);
+  out.commit();
 }

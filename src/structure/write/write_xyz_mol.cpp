@@ -5,7 +5,7 @@
 
 #include "fileio.h"
 #include "fixed_format.h"
-#include "output_file.h"
+#include "open_output.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ const int kPlaceMolWhole = 840;
 const int kPlaceMolAtoms = 874;
 
 // Opens an output file, or stops at the writer's fatal place with its message on standard error.
-FILE* open_output(const char* path, int place, const char* message_format) {
+OutputFile open_output(const char* path, int place, const char* message_format) {
   return open_output_file(path, place, message_format, FailureStream::kStderr, kWritingFileFormat);
 }
 
@@ -102,25 +102,25 @@ void write_mol_body(FileIO& io, FILE* fp, int natoms, const int* atypes, const d
 }  // namespace
 
 void FileIO::write_data_xyz(const char* path) {
-  FILE* fp = open_output(path, kPlaceXyzWhole, kOpenFailedErrorFormat);
-  write_xyz_body(*this, fp, natoms_cif, cif_atypes.data(), cif_x.data());
-  std::fclose(fp);
+  OutputFile out = open_output(path, kPlaceXyzWhole, kOpenFailedErrorFormat);
+  write_xyz_body(*this, out.get(), natoms_cif, cif_atypes.data(), cif_x.data());
+  out.commit();
 }
 
 void FileIO::write_data_xyz(const char* path, int natoms, int* atypes, double* x) {
-  FILE* fp = open_output(path, kPlaceXyzAtoms, kFailedToOpenQuotedFormat);
-  write_xyz_body(*this, fp, natoms, atypes, x);
-  std::fclose(fp);
+  OutputFile out = open_output(path, kPlaceXyzAtoms, kFailedToOpenQuotedFormat);
+  write_xyz_body(*this, out.get(), natoms, atypes, x);
+  out.commit();
 }
 
 void FileIO::write_data_mol(const char* path) {
-  FILE* fp = open_output(path, kPlaceMolWhole, kFailedToOpenQuotedFormat);
-  write_mol_body(*this, fp, natoms_cif, cif_atypes.data(), cif_x.data());
-  std::fclose(fp);
+  OutputFile out = open_output(path, kPlaceMolWhole, kFailedToOpenQuotedFormat);
+  write_mol_body(*this, out.get(), natoms_cif, cif_atypes.data(), cif_x.data());
+  out.commit();
 }
 
 void FileIO::write_data_mol(const char* path, int natoms, int* atypes, double* x) {
-  FILE* fp = open_output(path, kPlaceMolAtoms, kFailedToOpenQuotedFormat);
-  write_mol_body(*this, fp, natoms, atypes, x);
-  std::fclose(fp);
+  OutputFile out = open_output(path, kPlaceMolAtoms, kFailedToOpenQuotedFormat);
+  write_mol_body(*this, out.get(), natoms, atypes, x);
+  out.commit();
 }

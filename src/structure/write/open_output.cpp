@@ -1,5 +1,5 @@
 // Opening of the writers' output files.
-#include "output_file.h"
+#include "open_output.h"
 
 #include <cstdio>
 #include <string>
@@ -7,10 +7,10 @@
 #include "fatal.h"
 #include "text_format.h"
 
-FILE* open_output_file(const char* path, int place, const char* failure_format,
-                       FailureStream stream, const char* progress_format) {
-  FILE* fp = std::fopen(path, "w");
-  if (fp == nullptr) {
+OutputFile open_output_file(const char* path, int place, const char* failure_format,
+                            FailureStream stream, const char* progress_format) {
+  OutputFile file(kFileioOutputPlaces);
+  if (!file.open(path)) {
     const std::string message = strprintf(failure_format, path);
     if (stream == FailureStream::kStdout) fatal_error("fileio", place, kStatusFatal, message);
     fatal_error("fileio", place, kStatusFatal, "", message);
@@ -19,5 +19,5 @@ FILE* open_output_file(const char* path, int place, const char* failure_format,
     std::printf(progress_format, path);
     std::fflush(stdout);
   }
-  return fp;
+  return file;
 }

@@ -1,0 +1,13 @@
+// Name of the data block that every CIF writer puts after "data_".
+#ifndef FILEIO_CIF_BLOCK_NAME_H
+#define FILEIO_CIF_BLOCK_NAME_H
+
+#include <string>
+
+// The identifier as a CIF block name: read up to its first NUL (as "%s" prints it), each white
+// space character of the C locale (blank, tab, line feed, vertical tab, form feed, carriage
+// return) replaced by "_", and an empty name replaced by "cirva", the object's default identifier.
+// Strict CIF parsers take a block name as one word.
+std::string cif_block_name(const std::string& identifier);
+
+#endif

@@ -1,0 +1,208 @@
+#include "output_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fatal.h"
+#include "text_format.h"
+
+struct OutputFileState {
+  std::string path;
+  std::string temp;  // the temporary file; empty when the target is written in place
+  FILE* fp = nullptr;
+};
+
+namespace {
+
+// Longest part of the target's name taken into the temporary name, so that the leading dot and
+// the suffix keep it within the usual limit of 255 bytes for a file name.
+constexpr size_t kTempStemMax = 240;
+// Random characters that end a temporary name, and the names tried before giving up.
+constexpr int kTempSuffixLength = 6;
+constexpr int kTempAttempts = 100;
+// Permission bits carried over from a replaced file (set-id bits are dropped, as a write does).
+constexpr mode_t kPermissionBits = 0777;
+
+// Files opened and neither committed nor discarded: a fatal error removes their temporaries.
+std::vector<OutputFileState*>& live_files() {
+  static std::vector<OutputFileState*> files;
+  return files;
+}
+
+void forget(OutputFileState* state) {
+  std::vector<OutputFileState*>& files = live_files();
+  for (size_t i = 0; i < files.size(); i++) {
+    if (files[i] == state) {
+      files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+// Closes the stream and removes the temporary file; the target stays as it was.
+void discard(OutputFileState* state) {
+  if (state == nullptr) return;
+  if (state->fp != nullptr) std::fclose(state->fp);
+  state->fp = nullptr;
+  if (!state->temp.empty()) ::unlink(state->temp.c_str());
+  state->temp.clear();
+  forget(state);
+}
+
+void discard_all_unfinished() {
+  std::vector<OutputFileState*> files;
+  files.swap(live_files());
+  for (OutputFileState* state : files) discard(state);
+}
+
+// "<folder>/.<name>." beside path; a random suffix completes the temporary name.
+std::string temp_stem(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return folder + "." + name.substr(0, kTempStemMax) + ".";
+}
+
+std::string random_suffix() {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::minstd_rand engine(static_cast<unsigned>(::getpid()) ^
+                                 static_cast<unsigned>(std::time(nullptr)));
+  std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+  std::string suffix(kTempSuffixLength, ' ');
+  for (char& c : suffix) c = kLetters[pick(engine)];
+  return suffix;
+}
+
+// Creates a new temporary file beside path, exclusively ("wx": never an existing file), with the
+// permissions fopen gives a new file under the umask. Null (errno set) when none can be created.
+FILE* create_temporary(const std::string& path, std::string* temp) {
+  const std::string stem = temp_stem(path);
+  for (int attempt = 0; attempt < kTempAttempts; attempt++) {
+    *temp = stem + random_suffix();
+    FILE* fp = std::fopen(temp->c_str(), "wx");
+    if (fp != nullptr || errno != EEXIST) return fp;
+  }
+  return nullptr;
+}
+
+// Gives the temporary file the owner and permissions of the target it replaces, which writing in
+// place would keep. False when it cannot.
+bool take_target_mode(int fd, const struct stat& target) {
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) return false;
+  if ((made.st_uid != target.st_uid || made.st_gid != target.st_gid) &&
+      ::fchown(fd, target.st_uid, target.st_gid) != 0) {
+    return false;
+  }
+  const mode_t mode = target.st_mode & kPermissionBits;
+  return (made.st_mode & kPermissionBits) == mode || ::fchmod(fd, mode) == 0;
+}
+
+// Outcomes of open_temporary.
+enum class TempOutcome { kOpened, kInPlace, kNotCreated };
+
+// Creates the temporary file beside state->path and opens its stream, with the owner and mode of
+// the target (null when there is none yet). kInPlace when the owner or mode cannot be kept,
+// kNotCreated (errno set) when no temporary file can be created.
+TempOutcome open_temporary(OutputFileState* state, const struct stat* target) {
+  std::string temp;
+  FILE* fp = create_temporary(state->path, &temp);
+  if (fp == nullptr) return TempOutcome::kNotCreated;
+  if (target != nullptr && !take_target_mode(::fileno(fp), *target)) {
+    std::fclose(fp);
+    ::unlink(temp.c_str());
+    return TempOutcome::kInPlace;
+  }
+  state->temp = temp;
+  state->fp = fp;
+  return TempOutcome::kOpened;
+}
+
+std::string write_failure(const char* path, int reason) {
+  return strprintf("Failed to write output file \"%s\": %s\n", path, std::strerror(reason));
+}
+
+[[noreturn]] void fail(OutputFileState* state, const FatalPlace& place,
+                       const std::string& message) {
+  discard(state);
+  fatal_error(place, message);
+}
+
+}  // namespace
+
+OutputFile::OutputFile(const OutputFilePlaces& places) : places_(places) {}
+
+OutputFile::~OutputFile() { discard(state_.get()); }
+
+OutputFile::OutputFile(OutputFile&& other) noexcept = default;
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    discard(state_.get());
+    places_ = other.places_;
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+bool OutputFile::open(const char* path) {
+  discard(state_.get());
+  state_ = std::make_unique<OutputFileState>();
+  state_->path = path;
+  struct stat target {};
+  const bool exists = ::lstat(path, &target) == 0;
+  if (!exists && errno != ENOENT) return false;
+  // A device, FIFO or link is written through; replacing it would swap it for a plain file.
+  const bool in_place = exists && !S_ISREG(target.st_mode);
+  if (exists && !in_place && ::access(path, W_OK) != 0) return false;
+  if (!in_place) {
+    const TempOutcome made = open_temporary(state_.get(), exists ? &target : nullptr);
+    // A folder that takes no new file: fopen would fail alike, and the caller says so.
+    if (made == TempOutcome::kNotCreated && !exists) return false;
+    if (made == TempOutcome::kNotCreated) {
+      fatal_error(places_.temp_failed,
+                  strprintf("Failed to create a temporary file beside output file \"%s\": %s\n",
+                            path, std::strerror(errno)));
+    }
+  }
+  if (state_->fp == nullptr) state_->fp = std::fopen(path, "w");
+  if (state_->fp == nullptr) return false;
+  live_files().push_back(state_.get());
+  add_fatal_cleanup(discard_all_unfinished);
+  errno = 0;  // so that commit() tells a write's own reason from an older one
+  return true;
+}
+
+FILE* OutputFile::get() const { return state_ ? state_->fp : nullptr; }
+
+void OutputFile::commit() {
+  if (!state_ || state_->fp == nullptr) return;
+  OutputFileState* state = state_.get();
+  const char* path = state->path.c_str();
+  if (std::fflush(state->fp) != 0 || std::ferror(state->fp)) {
+    // A write that failed before the flush left the stream's error flag and its reason in errno.
+    const int reason = errno != 0 ? errno : EIO;
+    fail(state, places_.write_failed, write_failure(path, reason));
+  }
+  FILE* fp = state->fp;
+  state->fp = nullptr;
+  if (std::fclose(fp) != 0) {
+    fail(state, places_.write_failed, write_failure(path, errno));
+  }
+  if (!state->temp.empty() && std::rename(state->temp.c_str(), path) != 0) {
+    fail(state, places_.rename_failed,
+         strprintf("Failed to replace output file \"%s\" by its temporary file \"%s\": %s\n", path,
+                   state->temp.c_str(), std::strerror(errno)));
+  }
+  state->temp.clear();
+  forget(state);
+}
