@@ -19,9 +19,9 @@ struct FatalPlace {
   X(kMatrixDumpCreate, "cvutil", 1563, 1, "matrix dump cannot create its file")                    \
   X(kVectorDumpCreate, "cvutil", 1629, 1, "vector dump cannot create its file")                    \
   X(kColumnsDumpCreate, "cvutil", 1655, 1, "column dump cannot create its file")                   \
-  X(kDumpWriteFailed, "cvutil", 1700, 255, "dump: a write, flush or close failed")                  \
-  X(kDumpRenameFailed, "cvutil", 1701, 255, "dump: the temporary file cannot replace the file")     \
-  X(kDumpTempFailed, "cvutil", 1702, 255, "dump: no temporary file beside an existing file")        \
+  X(kDumpWriteFailed, "cvutil", 1700, 255, "dump: a write, flush or close failed")                 \
+  X(kDumpRenameFailed, "cvutil", 1701, 255, "dump: the temporary file cannot replace the file")    \
+  X(kDumpTempFailed, "cvutil", 1702, 255, "dump: no temporary file beside an existing file")       \
   X(kCountLinesOpen, "cvutil", 0, 255, "count_lines cannot open its file (no header)")             \
   /* Reading: opening and reading any input file */                                                \
   X(kXyzOpen, "fileio", 736, 255, "XYZ file cannot be opened, or is a folder")                     \
@@ -91,9 +91,9 @@ struct FatalPlace {
   X(kMoleculeFilesCount, "fileio", 5340, 255, "molecule-file mode: negative nmols")                \
   X(kMoleculeFilesTooFew, "fileio", 5341, 255, "molecule-file mode: fewer mol_files than nmols")   \
   /* Writing */                                                                                    \
-  X(kOutputWriteFailed, "fileio", 5600, 255, "a write, flush or close of an output file failed")    \
-  X(kOutputRenameFailed, "fileio", 5601, 255, "the temporary file cannot replace the output file")  \
-  X(kOutputTempFailed, "fileio", 5602, 255, "no temporary file beside an existing output file")     \
+  X(kOutputWriteFailed, "fileio", 5600, 255, "a write, flush or close of an output file failed")   \
+  X(kOutputRenameFailed, "fileio", 5601, 255, "the temporary file cannot replace the output file") \
+  X(kOutputTempFailed, "fileio", 5602, 255, "no temporary file beside an existing output file")    \
   X(kXyzWholeOpen, "fileio", 780, 255, "XYZ file cannot be written")                               \
   X(kXyzAtomsOpen, "fileio", 810, 255, "XYZ file (arrays overload) cannot be written")             \
   X(kMolWholeOpen, "fileio", 840, 255, "mol file cannot be written")                               \

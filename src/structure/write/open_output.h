@@ -6,8 +6,8 @@
 #include "verbose_switch.h"
 
 // Places at which the structure library reports an output file that failed after it opened.
-constexpr OutputFilePlaces kFileioOutputPlaces = {place::kOutputWriteFailed, place::kOutputRenameFailed,
-                                                   place::kOutputTempFailed};
+constexpr OutputFilePlaces kFileioOutputPlaces = {
+    place::kOutputWriteFailed, place::kOutputRenameFailed, place::kOutputTempFailed};
 
 // Open-failure messages of the writers: the path, bare or in double quotes.
 const char* const kFailedToOpenFormat = "Failed to open output file %s\n";
