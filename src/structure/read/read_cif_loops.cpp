@@ -16,10 +16,6 @@ namespace {
 
 const char* const kTokenDelimiters = " \t\n\r";
 const int kMinRowTokens = 5;
-const int kPlaceAtomRowShort = 2165;
-const int kPlaceBondRowShort = 2394;
-const int kPlaceTextFieldOpen = 5105;
-const int kPlaceCellTagNoNumber = 5106;
 
 // The five atom-site columns that the reader needs, in the order rows are distributed.
 const char* const kAtomTags[5] = {"_atom_site_label", "_atom_site_type_symbol",
@@ -45,13 +41,12 @@ bool ends_rows(const std::string& row) {
 }
 
 // Rows need at least five tokens and one for every column that the reader takes.
-void check_row_tokens(const std::vector<std::string>& tokens, const int* columns, int place,
-                      const std::string& row) {
+void check_row_tokens(const std::vector<std::string>& tokens, const int* columns,
+                      const FatalPlace& place, const std::string& row) {
   int needed = kMinRowTokens;
   for (int c = 0; c < 5; c++) needed = columns[c] > needed ? columns[c] : needed;
   if (static_cast<long>(tokens.size()) < needed) {
-    fatal_error("fileio", place, kStatusFatal,
-                "Not enough columns: " + row + "\nAt least 5 columns are expected!\n");
+    fatal_error(place, "Not enough columns: " + row + "\nAt least 5 columns are expected!\n");
   }
 }
 
@@ -66,7 +61,7 @@ CifReader::CifReader(FileIO& io, const std::vector<std::string>& lines) : io_(io
 
 std::string CifReader::trimmed(size_t i) const {
   std::string line = lines_[i];
-  reject_stray_carriage_return(line, kPlaceCifCrOnly, io_.crystal_file);
+  reject_stray_carriage_return(line, place::kCifStrayCr, io_.crystal_file);
   return trim(line);
 }
 
@@ -89,13 +84,13 @@ void CifReader::skip_text_field() {
   size_t i = pos_ + 1;
   while (i < lines_.size() && (lines_[i].empty() || lines_[i][0] != ';')) i++;
   if (i == lines_.size()) {
-    fatal_error("fileio", kPlaceTextFieldOpen, kStatusFatal,
+    fatal_error(place::kCifTextFieldOpen,
                 strprintf("Text field opened at line %zu of file \"%s\" is never closed by a line "
                           "beginning with \";\"\n",
                           pos_ + 1, io_.crystal_file.c_str()));
   }
   // What follows the closing ";" on its line is outside the field.
-  reject_stray_carriage_return(lines_[i], kPlaceCifCrOnly, io_.crystal_file);
+  reject_stray_carriage_return(lines_[i], place::kCifStrayCr, io_.crystal_file);
   pos_ = i + 1;
 }
 
@@ -107,7 +102,7 @@ bool CifReader::read_cell_tag(const std::string& line) {
       io_.cell_latt[i] = std::strtod(value.c_str(), &end);
       // A value on the next line, "?" or "." would read as 0 and blame the cell, not the line.
       if (end == value.c_str()) {
-        fatal_error("fileio", kPlaceCellTagNoNumber, kStatusFatal,
+        fatal_error(place::kCifCellTagNoNumber,
                     strprintf("%s at line %zu of file \"%s\" holds no number on its line\n",
                               kCifCellTags[i], pos_ + 1, io_.crystal_file.c_str()));
       }
@@ -226,7 +221,7 @@ void CifReader::read_atom_loop(size_t start) {
   Atoms& atoms = io_.cif_atoms;
   std::vector<std::string>* lists[5] = {&atoms.label, &atoms.type_symbol, &atoms.fract_x,
                                         &atoms.fract_y, &atoms.fract_z};
-  read_rows(i, columns, lists, kPlaceAtomRowShort, true);
+  read_rows(i, columns, lists, place::kCifAtomRowShort, true);
   pos_ = lines_.size();  // the scan ends with the first complete atom-site loop
 }
 
@@ -240,11 +235,12 @@ void CifReader::read_bond_loop(size_t start) {
   Bonds& bonds = io_.cif_bonds;
   std::vector<std::string>* lists[5] = {&bonds.label_1, &bonds.label_2, &bonds.distance,
                                         &bonds.site_symmetry_2, &bonds.bond_type};
-  pos_ = read_rows(i, columns, lists, kPlaceBondRowShort, false);
+  pos_ = read_rows(i, columns, lists, place::kCifBondRowShort, false);
 }
 
 size_t CifReader::read_rows(size_t start, const int* columns,
-                            std::vector<std::string>* const* lists, int place, bool first_is_row) {
+                            std::vector<std::string>* const* lists, const FatalPlace& place,
+                            bool first_is_row) {
   std::vector<std::string> tokens;
   bool row_read = false;
   size_t i = start;

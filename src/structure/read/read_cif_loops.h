@@ -8,6 +8,7 @@
 #include <vector>
 
 class FileIO;
+struct FatalPlace;
 
 // Index of each cell tag in cell_latt: a, b, c, alpha, beta, gamma.
 extern const char* const kCifCellTags[6];
@@ -47,7 +48,7 @@ class CifReader {
   // a row whatever it holds (an empty or "loop_" line there is a row without values). Returns the
   // line that ended the rows (or the end).
   size_t read_rows(size_t start, const int* columns, std::vector<std::string>* const* lists,
-                   int place, bool first_is_row);
+                   const FatalPlace& place, bool first_is_row);
   std::string trimmed(size_t i) const;
 
   FileIO& io_;

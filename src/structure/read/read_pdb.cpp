@@ -34,18 +34,6 @@ const Field kAtomNameElementField = {12, 2};
 // Element symbol (PDB columns 77-78); the atom name decides only when this holds no known symbol.
 const Field kElementSymbolField = {76, 2};
 
-//   natoms = <count>
-const char* const kNatomsFormat = "  natoms = %d\n";
-
-const char* const kNoCellFormat = "ERROR: No CRYST1 line: the cell of PDB file \"%s\" is missing\n";
-const char* const kUnknownElementFormat =
-    "ERROR: Unknown element in atom name \"%s\" (columns 13-14) and element symbol \"%s\" "
-    "(columns 77-78) at line %d of PDB file \"%s\"\n";
-
-const int kPlaceOpen = 950;
-const int kPlaceNoCell = 5200;
-const int kPlaceUnknownElement = 5201;
-
 bool begins_with(const std::string& line, const char* word) {
   return line.compare(0, std::char_traits<char>::length(word), word) == 0;
 }
@@ -78,23 +66,25 @@ int atom_element(const FileIO& io, const std::string& line, int line_number, con
   atype = io.find_element_index_one_letter(symbol_text);
   if (atype >= 0) return atype;
   fatal_error(
-      "fileio", kPlaceUnknownElement, kStatusFatal,
-      strprintf(kUnknownElementFormat, name_text.c_str(), symbol_text.c_str(), line_number, path));
+      place::kPdbUnknownElement,
+      strprintf("Unknown element in atom name \"%s\" (columns 13-14) and element symbol \"%s\" "
+                "(columns 77-78) at line %d of PDB file \"%s\"\n",
+                name_text.c_str(), symbol_text.c_str(), line_number, path));
 }
 
 }  // namespace
 
 void FileIO::read_data_pdb(const char* path) {
-  InputFile file(path, kPlaceOpen);
+  InputFile file(path, place::kPdbOpen);
   print_reading_file(path);
   const std::vector<std::string> lines = file.read_lines();
 
   int natoms = 0;
   for (const std::string& line : lines) {
-    reject_stray_carriage_return(line, kPlacePdbCrOnly, path);
+    reject_stray_carriage_return(line, place::kPdbStrayCr, path);
     if (begins_with(line, kAtomRecord)) natoms++;
   }
-  std::printf(kNatomsFormat, natoms);
+  std::printf("  natoms = %d\n", natoms);
 
   std::vector<int> atypes(static_cast<size_t>(natoms));
   std::vector<double> x(3 * static_cast<size_t>(natoms));
@@ -112,12 +102,14 @@ void FileIO::read_data_pdb(const char* path) {
       for (int d = 0; d < 3; d++)
         x[3 * iatom + static_cast<size_t>(d)] = field_number(line, kCoordFields[d]);
       if (!finite_xyz(&x[3 * iatom]))
-        fatal_not_finite(kPlacePdbNotFinite, strprintf("A coordinate at line %zu", l + 1), path);
+        fatal_not_finite(place::kPdbNotFinite, strprintf("A coordinate at line %zu", l + 1), path);
       iatom++;
     }
   }
   std::fflush(stdout);
-  if (!has_cell) fatal_error("fileio", kPlaceNoCell, kStatusFatal, strprintf(kNoCellFormat, path));
+  if (!has_cell)
+    fatal_error(place::kPdbNoCell,
+                strprintf("No CRYST1 line: the cell of PDB file \"%s\" is missing\n", path));
 
   for (int p = 0; p < 6; p++) cell_latt[p] = cell[p];
   cell_cell6_to_latt3x3(cell_latt, latt3x3);
@@ -130,7 +122,7 @@ void FileIO::read_data_pdb(const char* path) {
   for (size_t i = 0; i < static_cast<size_t>(natoms); i++) {
     coord_c2f(&cif_x[3 * i], &cif_x_s[3 * i]);
     if (!finite_xyz(&cif_x_s[3 * i]))
-      fatal_not_finite(kPlacePdbNotFinite, strprintf("The fractional position of atom %zu", i + 1),
-                       path);
+      fatal_not_finite(place::kPdbNotFinite,
+                       strprintf("The fractional position of atom %zu", i + 1), path);
   }
 }

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "fatal_places.h"
+
 // An input file open for reading, closed when read or destroyed (also when a fatal error unwinds).
 // Fatal at open_place ("Failed to open input file "<path>"") when the path cannot be opened or is
 // a folder. Reading is fatal 5620 when a read fails (the reason named) and 5621 when memory runs
 // out, so an error is never taken for the end of the file.
 class InputFile {
  public:
-  InputFile(const char* path, int open_place);
+  InputFile(const char* path, const FatalPlace& open_place);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
