@@ -2,6 +2,7 @@
 // P1 and splits it into molecules.
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,20 +38,47 @@ void print_atoms(const FileIO& io) {
 }
 
 // An atom-site loop passed over for a missing column is fatal unless a complete one was read.
-void check_atom_loop(const CifReader& reader, const std::string& path) {
-  if (reader.atom_loop_read() || reader.missing_atom_tag().empty()) return;
-  fatal_error(place::kCifAtomLoopIncomplete, "Atom-site loop without " + reader.missing_atom_tag() +
-                                                 " in file \"" + path + "\"\n");
+void check_atom_loop(const CifScan& scan, const std::string& path) {
+  if (scan.atom_loop_read || scan.missing_atom_tag.empty()) return;
+  fatal_error(place::kCifAtomLoopIncomplete,
+              "Atom-site loop without " + scan.missing_atom_tag + " in file \"" + path + "\"\n");
 }
 
 // Every cell parameter must come from the file.
-void check_cell_given(const CifReader& reader, const std::string& path) {
+void check_cell_given(const CifScan& scan, const std::string& path) {
   for (int i = 0; i < 6; i++) {
-    if (!reader.cell_given(i)) {
+    if (!scan.cell_given[i]) {
       fatal_error(place::kCifCellMissing, std::string("Cell parameter ") + kCifCellTags[i] +
                                               " not given in file \"" + path + "\"\n");
     }
   }
+}
+
+void append(std::vector<std::string>& to, std::vector<std::string>& from) {
+  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+
+// Members the file gave replace the object's; lists are appended to, never cleared (one read per
+// object).
+void apply_scan(FileIO& io, CifScan& scan) {
+  if (scan.identifier) io.identifier = *scan.identifier;
+  if (scan.chemical_name) io.chemical_name = *scan.chemical_name;
+  if (scan.spacegroup_number) io.spacegroup_number = *scan.spacegroup_number;
+  if (scan.spacegroup_name) io.spacegroup_name = *scan.spacegroup_name;
+  for (int i = 0; i < 6; i++) {
+    if (scan.cell_given[i]) io.cell_latt[i] = scan.cell[i];
+  }
+  append(io.spacegroup_ops, scan.operations);
+  append(io.cif_atoms.label, scan.atoms.label);
+  append(io.cif_atoms.type_symbol, scan.atoms.type_symbol);
+  append(io.cif_atoms.fract_x, scan.atoms.fract_x);
+  append(io.cif_atoms.fract_y, scan.atoms.fract_y);
+  append(io.cif_atoms.fract_z, scan.atoms.fract_z);
+  append(io.cif_bonds.label_1, scan.bonds.label_1);
+  append(io.cif_bonds.label_2, scan.bonds.label_2);
+  append(io.cif_bonds.distance, scan.bonds.distance);
+  append(io.cif_bonds.site_symmetry_2, scan.bonds.site_symmetry_2);
+  append(io.cif_bonds.bond_type, scan.bonds.bond_type);
 }
 
 // Two-character match, else the one-letter element of C1, O2-, N+; fatal for anything else.
@@ -91,12 +119,12 @@ void FileIO::read_data_cif(const char* path, bool verbose) {
   if (verbose) std::printf("Reading crystal file \"%s\"... \n", path);
   const std::vector<std::string> lines = file.read_lines();
 
-  CifReader reader(*this, lines);
-  reader.scan();
+  CifScan scan = scan_cif_lines(lines, crystal_file);
+  apply_scan(*this, scan);
 
   if (verbose) print_summary(*this);
-  check_atom_loop(reader, crystal_file);
-  check_cell_given(reader, crystal_file);
+  check_atom_loop(scan, crystal_file);
+  check_cell_given(scan, crystal_file);
   cell_cell6_to_latt3x3(cell_latt, latt3x3);
   check_cell(crystal_file);
 
@@ -108,7 +136,7 @@ void FileIO::read_data_cif(const char* path, bool verbose) {
   }
   set_cif_atom_arrays(*this);
 
-  make_spacegroup_P1(reader.fract_tag_count());
+  make_spacegroup_P1(scan.fract_tag_count);
   cif_x.resize(3 * static_cast<size_t>(natoms_cif));
   for (size_t i = 0; i < static_cast<size_t>(natoms_cif); i++) {
     coord_f2c(&cif_x_s[3 * i], &cif_x[3 * i]);
