@@ -66,6 +66,25 @@ TEST(TextStream, PeekSeesTheEndAfterTheLastLine) {
   EXPECT_EQ(in.peek(), EOF);
 }
 
+TEST(ColumnText, TakesOneBasedColumnsCutShortAtTheLineEnd) {
+  const std::string line = "CRYST1   10.000";
+  const struct {
+    FixedColumns columns;
+    const char* text;
+  } cases[] = {
+      {{1, 6}, "CRYST1"},     // first column is the first character
+      {{7, 9}, "   10.000"},  // blanks are kept for the caller to trim
+      {{11, 9}, "0.000"},     // a field the line ends inside is cut short
+      {{15, 2}, "0"},         // the last character alone
+      {{16, 3}, ""},          // a field that starts just past the end
+      {{77, 2}, ""},          // far past the end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.columns.first);
+    EXPECT_EQ(column_text(line, c.columns), c.text);
+  }
+}
+
 // Every byte value, repeated up to size bytes.
 std::string all_byte_values(size_t size) {
   std::string text(size, '\0');

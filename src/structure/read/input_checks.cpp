@@ -16,6 +16,12 @@ void fatal_not_finite(const FatalPlace& place, const std::string& what, const st
   fatal_error(place, what + " in file \"" + path + "\" is not a finite number\n");
 }
 
+void check_coordinate_line(const double* xyz, const FatalPlace& place, long line_number,
+                           const std::string& path) {
+  if (!finite_xyz(xyz))
+    fatal_not_finite(place, "A coordinate at line " + std::to_string(line_number), path);
+}
+
 void reject_stray_carriage_return(const std::string& line, const FatalPlace& place,
                                   const std::string& path) {
   const size_t cr = line.find('\r');

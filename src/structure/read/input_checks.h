@@ -16,6 +16,11 @@ bool finite_xyz(const double* xyz);
 [[noreturn]] void fatal_not_finite(const FatalPlace& place, const std::string& what,
                                    const std::string& path);
 
+// Fatal "A coordinate at line <n> in file "<path>" is not a finite number" unless the three
+// numbers read from that line are finite.
+void check_coordinate_line(const double* xyz, const FatalPlace& place, long line_number,
+                           const std::string& path);
+
 // Fatal (status 255) when a line that a reader interprets (line feed removed) holds a carriage
 // return before its last character: read by line feeds, lines joined by carriage returns alone
 // are one line, which no reader could take for what it holds. A CR of CR LF ends is accepted.

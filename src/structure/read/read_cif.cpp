@@ -2,6 +2,7 @@
 // P1 and splits it into molecules.
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -54,8 +55,14 @@ void check_cell_given(const CifScan& scan, const std::string& path) {
   }
 }
 
-void append(std::vector<std::string>& to, std::vector<std::string>& from) {
-  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+// Appends every column of from to the same column of to.
+template <typename Columns>
+void append_columns(Columns& to, Columns& from,
+                    std::initializer_list<std::vector<std::string> Columns::*> columns) {
+  for (std::vector<std::string> Columns::*c : columns) {
+    (to.*c).insert((to.*c).end(), std::make_move_iterator((from.*c).begin()),
+                   std::make_move_iterator((from.*c).end()));
+  }
 }
 
 // Members the file gave replace the object's; lists are appended to, never cleared (one read per
@@ -68,17 +75,13 @@ void apply_scan(FileIO& io, CifScan& scan) {
   for (int i = 0; i < 6; i++) {
     if (scan.cell_given[i]) io.cell_latt[i] = scan.cell[i];
   }
-  append(io.spacegroup_ops, scan.operations);
-  append(io.cif_atoms.label, scan.atoms.label);
-  append(io.cif_atoms.type_symbol, scan.atoms.type_symbol);
-  append(io.cif_atoms.fract_x, scan.atoms.fract_x);
-  append(io.cif_atoms.fract_y, scan.atoms.fract_y);
-  append(io.cif_atoms.fract_z, scan.atoms.fract_z);
-  append(io.cif_bonds.label_1, scan.bonds.label_1);
-  append(io.cif_bonds.label_2, scan.bonds.label_2);
-  append(io.cif_bonds.distance, scan.bonds.distance);
-  append(io.cif_bonds.site_symmetry_2, scan.bonds.site_symmetry_2);
-  append(io.cif_bonds.bond_type, scan.bonds.bond_type);
+  io.spacegroup_ops.insert(io.spacegroup_ops.end(), scan.operations.begin(), scan.operations.end());
+  append_columns(
+      io.cif_atoms, scan.atoms,
+      {&Atoms::label, &Atoms::type_symbol, &Atoms::fract_x, &Atoms::fract_y, &Atoms::fract_z});
+  append_columns(io.cif_bonds, scan.bonds,
+                 {&Bonds::label_1, &Bonds::label_2, &Bonds::distance, &Bonds::site_symmetry_2,
+                  &Bonds::bond_type});
 }
 
 // Two-character match, else the one-letter element of C1, O2-, N+; fatal for anything else.

@@ -29,15 +29,9 @@ bool contains(const std::string& line, const char* text) {
   return line.find(text) != std::string::npos;
 }
 
-// First five characters equal word (five characters), ignoring case.
-bool starts_with_word(const std::string& line, const char* word) {
-  return line.size() >= 5 && iequals(line.substr(0, 5), word);
-}
-
 // A line that ends the rows of a loop: empty, a tag, a new loop or a new data block.
 bool ends_rows(const std::string& row) {
-  return row.empty() || row[0] == '_' || starts_with_word(row, "loop_") ||
-         starts_with_word(row, "data_");
+  return row.empty() || row[0] == '_' || istarts_with(row, "loop_") || istarts_with(row, "data_");
 }
 
 // Rows need at least five tokens and one for every column that the reader takes.
@@ -154,7 +148,7 @@ bool CifScanner::read_cell_tag(const std::string& line) {
 }
 
 void CifScanner::handle_line(const std::string& line) {
-  if (starts_with_word(line, "data_")) {
+  if (istarts_with(line, "data_")) {
     found_.identifier = line.substr(5);
   } else if (contains(line, "_chemical_name_common")) {
     std::string value = cif_line_value(line);

@@ -19,26 +19,13 @@ namespace {
 const size_t kMinCountsLength = 6;
 const size_t kChiralFlagMinLength = 15;
 
-// A fixed column field: 1-based first column and width.
-struct Columns {
-  size_t first;
-  size_t width;
-};
-
 // Counts line: atom count, atom-list count, chiral flag.
-const Columns kAtomCountCols = {1, 3};
-const Columns kAtomListCols = {7, 3};
-const Columns kChiralFlagCols = {13, 3};
+const FixedColumns kAtomCountCols = {1, 3};
+const FixedColumns kAtomListCols = {7, 3};
+const FixedColumns kChiralFlagCols = {13, 3};
 // V2000 atom line: x, y, z and the element symbol.
-const Columns kCoordCols[3] = {{1, 10}, {11, 10}, {21, 10}};
-const Columns kSymbolCols = {32, 3};
-
-// The text of a field, cut short where the line ends inside it; empty past the line end.
-std::string column_text(const std::string& line, const Columns& c) {
-  const size_t start = c.first - 1;
-  if (start >= line.size()) return std::string();
-  return line.substr(start, c.width);
-}
+const FixedColumns kCoordCols[3] = {{1, 10}, {11, 10}, {21, 10}};
+const FixedColumns kSymbolCols = {32, 3};
 
 }  // namespace
 
@@ -49,6 +36,13 @@ void mol_ensure_entry(FileIO& io, int i) {
   if (io.mol_atypes.size() < need) io.mol_atypes.resize(need);
   if (io.mol_x.size() < need) io.mol_x.resize(need);
   if (io.mol_x_s.size() < need) io.mol_x_s.resize(need);
+}
+
+bool read_mol_line(std::istream& in, std::string& line, long& line_count, const std::string& path) {
+  if (!std::getline(in, line)) return false;
+  line_count++;
+  reject_stray_carriage_return(line, place::kMolStrayCr, path);
+  return true;
 }
 
 int mol_element_index(FileIO& io, const std::string& symbol) {
@@ -78,17 +72,13 @@ void read_v2000_atoms(FileIO& io, std::istream& in, int i, int natoms, const cha
 
   std::string line;
   for (size_t k = 0; k < static_cast<size_t>(natoms); k++) {
-    if (!std::getline(in, line))
+    if (!read_mol_line(in, line, io.mol_read_line, path))
       fatal_error(place::kMolTooFewAtoms,
                   strprintf("WARNING: Problems reading a MDL file\n"
                             "         Not enough atoms to match atom count (%d) in counts line\n",
                             natoms));
-    io.mol_read_line++;
-    reject_stray_carriage_return(line, place::kMolStrayCr, path);
     for (size_t d = 0; d < 3; d++) x[3 * k + d] = leading_decimal(column_text(line, kCoordCols[d]));
-    if (!finite_xyz(&x[3 * k]))
-      fatal_not_finite(place::kMolNotFinite,
-                       strprintf("A coordinate at line %ld", io.mol_read_line), path);
+    check_coordinate_line(&x[3 * k], place::kMolNotFinite, io.mol_read_line, path);
     std::string symbol = column_text(line, kSymbolCols);
     atypes[k] = mol_element_index(io, trim(symbol));
   }
@@ -126,12 +116,7 @@ void FileIO::read_data_mol(const char* path, int i, bool verbose) {
   mol_read_line = 0;
 
   std::string counts;
-  for (int n = 0; n < 4; n++) {
-    if (!std::getline(in, counts)) continue;
-    mol_read_line++;
-    // The counts line is found by its position, so a carriage return in a header line misleads.
-    reject_stray_carriage_return(counts, place::kMolStrayCr, path);
-  }
+  for (int n = 0; n < 4; n++) read_mol_line(in, counts, mol_read_line, path);
   if (mol_read_line < 4) counts.clear();
   if (counts.size() < kMinCountsLength)
     fatal_error(place::kMolShortCounts,

@@ -46,9 +46,7 @@ enum class LineRead { kFailed, kDone, kContinues };
 LineRead read_physical_line(std::istream& in, std::vector<std::string>& tokens, long& line_count,
                             const std::string& path) {
   std::string line;
-  if (!std::getline(in, line)) return LineRead::kFailed;
-  line_count++;
-  reject_stray_carriage_return(line, place::kMolStrayCr, path);
+  if (!read_mol_line(in, line, line_count, path)) return LineRead::kFailed;
   if (line.size() > kMaxV3000LineLength) return LineRead::kFailed;
   tokenize(tokens, line.c_str(), kV3000Delimiters);
   if (tokens.size() < 2 || tokens[0] != "M" || (tokens[1] != "V30" && tokens[1] != "END"))
@@ -169,9 +167,7 @@ bool FileIO::ReadAtomBlock(std::istream& in, int i) {
     }
     atypes[k] = mol_element_index(*this, token(t, 4));
     for (size_t d = 0; d < 3; d++) x[3 * k + d] = leading_decimal(token(t, 5 + d));
-    if (!finite_xyz(&x[3 * k]))
-      fatal_not_finite(place::kMolNotFinite, strprintf("A coordinate at line %ld", mol_read_line),
-                       mol_read_path);
+    check_coordinate_line(&x[3 * k], place::kMolNotFinite, mol_read_line, mol_read_path);
     if (!all_properties(t, kFirstAtomProperty)) return false;
   }
 }
@@ -188,17 +184,27 @@ bool FileIO::ReadBondBlock(std::istream& in) {
   }
 }
 
+namespace {
+
+// Reads V3000 lines up to the first end line (of the named block only, when one is named); false
+// when a line cannot be read first.
+bool pass_over_block(FileIO& io, std::istream& in, const char* block) {
+  const std::vector<std::string>& t = io.v3000_tokens;
+  for (;;) {
+    if (!io.ReadV3000Line(in, io.v3000_tokens)) return false;
+    if (token(t, 3) == "END" && (block == nullptr || token(t, 4) == block)) return true;
+  }
+}
+
+}  // namespace
+
 bool FileIO::ReadRGroupBlock(std::istream& in) {
   if (bdebug)
     std::fputs(
         "WARNING: RGROUP and RLOGIC blocks are not currently implemented and their contents are "
         "ignored.\n",
         stdout);
-  const std::vector<std::string>& t = v3000_tokens;
-  for (;;) {
-    if (!ReadV3000Line(in, v3000_tokens)) return false;
-    if (token(t, 3) == "END" && token(t, 4) == "RGROUP") return true;
-  }
+  return pass_over_block(*this, in, "RGROUP");
 }
 
 bool FileIO::ReadUnimplementedBlock(std::istream& in, const std::string& name) {
@@ -206,9 +212,5 @@ bool FileIO::ReadUnimplementedBlock(std::istream& in, const std::string& name) {
     std::printf(
         "WARNING: %s blocks are not currently implemented and their contents are ignored.\n",
         name.c_str());
-  const std::vector<std::string>& t = v3000_tokens;
-  for (;;) {
-    if (!ReadV3000Line(in, v3000_tokens)) return false;
-    if (token(t, 3) == "END") return true;
-  }
+  return pass_over_block(*this, in, nullptr);
 }

@@ -18,30 +18,19 @@ namespace {
 const char* const kAtomRecord = "ATOM";
 const char* const kCellRecord = "CRYST1";
 
-// A fixed field: 0-based first position and width within the line.
-struct Field {
-  size_t start;
-  size_t width;
-};
-
 // a, b, c, alpha, beta, gamma of the CRYST1 record (PDB columns 7-15, 16-24, 25-33, 34-40, 41-47,
 // 48-54).
-const Field kCellFields[6] = {{6, 9}, {15, 9}, {24, 9}, {33, 7}, {40, 7}, {47, 7}};
+const FixedColumns kCellFields[6] = {{7, 9}, {16, 9}, {25, 9}, {34, 7}, {41, 7}, {48, 7}};
 // x, y, z of the ATOM record (PDB columns 31-38, 39-46, 47-54).
-const Field kCoordFields[3] = {{30, 8}, {38, 8}, {46, 8}};
+const FixedColumns kCoordFields[3] = {{31, 8}, {39, 8}, {47, 8}};
 // First two characters of the atom name (PDB columns 13-14).
-const Field kAtomNameElementField = {12, 2};
+const FixedColumns kAtomNameElementField = {13, 2};
 // Element symbol (PDB columns 77-78); the atom name decides only when this holds no known symbol.
-const Field kElementSymbolField = {76, 2};
-
-bool begins_with(const std::string& line, const char* word) {
-  return line.compare(0, std::char_traits<char>::length(word), word) == 0;
-}
+const FixedColumns kElementSymbolField = {77, 2};
 
 // The characters of a field that the line holds, trimmed; a field at or past the line end is empty.
-std::string field_text(const std::string& line, const Field& f) {
-  if (f.start >= line.size()) return std::string();
-  std::string text = line.substr(f.start, f.width);
+std::string field_text(const std::string& line, const FixedColumns& f) {
+  const std::string text = column_text(line, f);
   std::vector<char> buffer(text.begin(), text.end());
   buffer.push_back('\0');
   c_trim(buffer.data());
@@ -49,7 +38,7 @@ std::string field_text(const std::string& line, const Field& f) {
 }
 
 // A field read as a decimal number from its longest numeric prefix; 0 when there is none.
-double field_number(const std::string& line, const Field& f) {
+double field_number(const std::string& line, const FixedColumns& f) {
   return decimal_prefix(field_text(line, f));
 }
 
@@ -82,7 +71,7 @@ void FileIO::read_data_pdb(const char* path) {
   int natoms = 0;
   for (const std::string& line : lines) {
     reject_stray_carriage_return(line, place::kPdbStrayCr, path);
-    if (begins_with(line, kAtomRecord)) natoms++;
+    if (starts_with(line, kAtomRecord)) natoms++;
   }
   std::printf("  natoms = %d\n", natoms);
 
@@ -93,16 +82,15 @@ void FileIO::read_data_pdb(const char* path) {
   size_t iatom = 0;
   for (size_t l = 0; l < lines.size(); l++) {
     const std::string& line = lines[l];
-    if (begins_with(line, kCellRecord)) {
+    if (starts_with(line, kCellRecord)) {
       for (int p = 0; p < 6; p++) cell[p] = field_number(line, kCellFields[p]);
       print_cell_lines(cell);
       has_cell = true;
-    } else if (begins_with(line, kAtomRecord)) {
+    } else if (starts_with(line, kAtomRecord)) {
       atypes[iatom] = atom_element(*this, line, static_cast<int>(l) + 1, path);
       for (int d = 0; d < 3; d++)
         x[3 * iatom + static_cast<size_t>(d)] = field_number(line, kCoordFields[d]);
-      if (!finite_xyz(&x[3 * iatom]))
-        fatal_not_finite(place::kPdbNotFinite, strprintf("A coordinate at line %zu", l + 1), path);
+      check_coordinate_line(&x[3 * iatom], place::kPdbNotFinite, static_cast<long>(l) + 1, path);
       iatom++;
     }
   }

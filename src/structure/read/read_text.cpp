@@ -37,6 +37,12 @@ const char* const kCellLineNames[6] = {"a", "b", "c", "alpha", "beta ", "gamma"}
 
 }  // namespace
 
+std::string column_text(const std::string& line, const FixedColumns& c) {
+  const size_t start = c.first - 1;
+  if (start >= line.size()) return std::string();
+  return line.substr(start, c.width);
+}
+
 int clamped_int(const std::string& text) {
   const long value = std::strtol(text.c_str(), nullptr, 10);
   return static_cast<int>(std::min<long>(std::max<long>(value, INT_MIN), INT_MAX));

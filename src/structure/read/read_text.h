@@ -52,6 +52,16 @@ class TextStream : public std::istream {
   } buffer_;
 };
 
+// A field at fixed columns of a record, as the format's documents number them: 1-based first
+// column and width.
+struct FixedColumns {
+  size_t first;
+  size_t width;
+};
+
+// The text of a field, cut short where the line ends inside it; empty past the line end.
+std::string column_text(const std::string& line, const FixedColumns& c);
+
 // Leading base-10 whole number of a text by strtol's rules (blanks skipped, 0 without digits),
 // clamped to the int range.
 int clamped_int(const std::string& text);

@@ -66,9 +66,7 @@ void FileIO::read_data_xyz(const char* path) {
                             fields[0].c_str(), line_number, path));
     atypes.push_back(atype);
     for (int d = 1; d <= 3; d++) x.push_back(std::strtod(fields[d].c_str(), nullptr));
-    if (!finite_xyz(&x[x.size() - 3]))
-      fatal_not_finite(place::kXyzNotFinite, strprintf("A coordinate at line %ld", line_number),
-                       path);
+    check_coordinate_line(&x[x.size() - 3], place::kXyzNotFinite, line_number, path);
   }
 
   natoms_cif = n;
