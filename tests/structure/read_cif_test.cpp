@@ -387,11 +387,11 @@ TEST(ReadCifDeathTest, FatalPlaces) {
       {kCell + kIdentityLoop +
            "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_Cartn_x\n"
            "_atom_site_Cartn_y\n_atom_site_Cartn_z\nC1 C 1 1 1\n",
-       255, "line 5101 : \nAtom-site loop without _atom_site_fract_x in .*in.cif"},
+       255, "line 5101 : \nAtom-site loop without _atom_site_fract_x in file \"[^\"]*/in.cif\"\n"},
       {"_CELL_LENGTH_A 10\n" + kCell.substr(kCell.find("_cell_length_b")) + kOneAtom, 255,
-       "line 5102 : \nCell parameter _cell_length_a not given in .*in.cif"},
+       "line 5102 : \nCell parameter _cell_length_a not given in file \"[^\"]*/in.cif\"\n"},
       {atoms + "Q1 ? 0.1 0.1 0.1\n", 255,
-       "line 5104 : \nUnknown element symbol \"\\?\" of atom Q1 in .*in.cif"},
+       "line 5104 : \nUnknown element symbol \"\\?\" of atom Q1 in file \"[^\"]*/in.cif\"\n"},
       {atoms + "X1 Xx 0.1 0.1 0.1\n", 255,
        "line 5104 : \nUnknown element symbol \"Xx\" of atom X1"},
       // A cell tag whose line holds no number: value on the next line, "?", ".", a tab alone.
@@ -444,14 +444,16 @@ TEST(ReadCifDeathTest, FatalPlacesOfFixtures) {
     std::string regex;
   } cases[] = {
       {"cif_no_symmetry_operations.cif",
-       "line 5103 : \nNo symmetry operations found in .*/cif_no_symmetry_operations.cif"},
+       "line 5103 : \nNo symmetry operations found in file \".*/cif_no_symmetry_operations.cif\"\n"},
       {"cif_atom_loop_without_type_symbol.cif",
-       "line 5101 : \nAtom-site loop without _atom_site_type_symbol in "
-       ".*/cif_atom_loop_without_type_symbol.cif"},
+       "line 5101 : \nAtom-site loop without _atom_site_type_symbol in file "
+       "\".*/cif_atom_loop_without_type_symbol.cif\"\n"},
       {"cif_cell_without_gamma.cif",
-       "line 5102 : \nCell parameter _cell_angle_gamma not given in .*/cif_cell_without_gamma.cif"},
+       "line 5102 : \nCell parameter _cell_angle_gamma not given in file "
+       "\".*/cif_cell_without_gamma.cif\"\n"},
       {"cif_deuterium_type_symbol.cif",
-       "line 5104 : \nUnknown element symbol \"D\" of atom D1 in .*/cif_deuterium_type_symbol.cif"},
+       "line 5104 : \nUnknown element symbol \"D\" of atom D1 in file "
+       "\".*/cif_deuterium_type_symbol.cif\"\n"},
       {"cif_blank_line_after_atom_tags.cif",
        "line 2165 : \nNot enough columns: \nAt least 5 columns are expected!\n"},
       {"cif_loop_line_after_atom_tags.cif",

@@ -263,7 +263,7 @@ TEST(PdbReaderDeathTest, FileWithoutCellStops) {
   const std::string path = kData + "/pdb_no_cryst1.pdb";
   EXPECT_FATAL(
       io.read_data_pdb(path.c_str()), 255,
-      "  natoms = 1\n\nERROR  durezuzir : fileio : line 5200 : \nERROR: No CRYST1 line: the cell "
+      "  natoms = 1\n\nERROR  durezuzir : fileio : line 5200 : \nNo CRYST1 line: the cell "
       "of PDB file \"" +
           path + "\" is missing\n");
 }
@@ -295,7 +295,7 @@ TEST(PdbReaderDeathTest, UnknownElementNamesTextLineAndFile) {
   FileIO io;
   EXPECT_FATAL(
       io.read_data_pdb(path.c_str()), 255,
-      "line 5201 : \nERROR: Unknown element in atom name \"XX\" .* element symbol \"Qq\" .* at "
+      "line 5201 : \nUnknown element in atom name \"XX\" .* element symbol \"Qq\" .* at "
       "line 3 of PDB file \"" +
           path + "\"\n");
 }
@@ -307,7 +307,7 @@ TEST(PdbReaderDeathTest, AtomLineWithoutFieldsHasNoElement) {
   FileIO io;
   EXPECT_FATAL(
       io.read_data_pdb(path.c_str()), 255,
-      "line 5201 : \nERROR: Unknown element in atom name \"\" .* element symbol \"\" .* at line 2 "
+      "line 5201 : \nUnknown element in atom name \"\" .* element symbol \"\" .* at line 2 "
       "of PDB file \"" +
           path + "\"\n");
 }

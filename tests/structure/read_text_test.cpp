@@ -19,9 +19,6 @@
 
 namespace {
 
-const int kPlaceReadFailed = 5620;
-const int kPlaceOutOfMemory = 5621;
-
 // The lines getline gives for a stream of the text: the behaviour the readers had before.
 std::vector<std::string> getline_lines(const std::string& text) {
   std::istringstream in(text);
@@ -69,6 +66,25 @@ TEST(TextStream, PeekSeesTheEndAfterTheLastLine) {
   EXPECT_EQ(in.peek(), EOF);
 }
 
+TEST(ColumnText, TakesOneBasedColumnsCutShortAtTheLineEnd) {
+  const std::string line = "CRYST1   10.000";
+  const struct {
+    FixedColumns columns;
+    const char* text;
+  } cases[] = {
+      {{1, 6}, "CRYST1"},     // first column is the first character
+      {{7, 9}, "   10.000"},  // blanks are kept for the caller to trim
+      {{11, 9}, "0.000"},     // a field the line ends inside is cut short
+      {{15, 2}, "0"},         // the last character alone
+      {{16, 3}, ""},          // a field that starts just past the end
+      {{77, 2}, ""},          // far past the end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.columns.first);
+    EXPECT_EQ(column_text(line, c.columns), c.text);
+  }
+}
+
 // Every byte value, repeated up to size bytes.
 std::string all_byte_values(size_t size) {
   std::string text(size, '\0');
@@ -84,7 +100,7 @@ TEST(InputFile, ReadsEveryByteOfFilesAroundTheReadSize) {
     SCOPED_TRACE(size);
     const std::string text = all_byte_values(size);
     write_file(path, text);
-    InputFile file(path.c_str(), 1);
+    InputFile file(path.c_str(), place::kXyzOpen);
     EXPECT_EQ(file.read_text(), text);
   }
 }
@@ -96,7 +112,7 @@ TEST(InputFile, ReadsLinesOfAPipe) {
   ASSERT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
   ::close(fds[1]);
   const std::string path = "/proc/self/fd/" + std::to_string(fds[0]);
-  InputFile file(path.c_str(), 1);
+  InputFile file(path.c_str(), place::kXyzOpen);
   ::close(fds[0]);
   EXPECT_EQ(file.read_lines(), (std::vector<std::string>{"a pipe", "has no size\r"}));
 }
@@ -123,7 +139,7 @@ TEST(InputFile, AFatalReadErrorThatUnwindsLeavesNoDescriptorOpen) {
   testing::internal::CaptureStderr();
   EXPECT_THROW(
       {
-        InputFile file("/proc/self/mem", 1);
+        InputFile file("/proc/self/mem", place::kXyzOpen);
         file.read_text();
       },
       Unwound);
@@ -168,7 +184,7 @@ TEST(ReadersDeathTest, AFailingReadIsFatalNamingTheFileAndTheReason) {
   for (const ReaderCase& r : kReaders) {
     SCOPED_TRACE(r.name);
     EXPECT_FATAL(r.read("/proc/self/mem"), 255,
-                 header(kPlaceReadFailed) +
+                 header(place::kReadFailed.number) +
                      "Failed to read input file \"/proc/self/mem\" after 0 bytes: Input/output "
                      "error\n");
   }
@@ -194,7 +210,7 @@ TEST(ReadersDeathTest, AnEndlessFileEndsInTheOutOfMemoryError) {
   for (const ReaderCase& r : kReaders) {
     SCOPED_TRACE(r.name);
     EXPECT_FATAL(read_under_memory_limit(r, "/dev/zero"), 255,
-                 header(kPlaceOutOfMemory) +
+                 header(place::kReadOutOfMemory.number) +
                      "Out of memory reading input file \"/dev/zero\" after [0-9]+ bytes\n");
   }
 }

@@ -4,23 +4,28 @@
 
 #include "fatal.h"
 
-void fatal_input_not_opened(int place, const std::string& path) {
-  fatal_error("fileio", place, kStatusFatal, "", "Failed to open input file \"" + path + "\"\n");
+void fatal_input_not_opened(const FatalPlace& place, const std::string& path) {
+  fatal_error(place, "", "Failed to open input file \"" + path + "\"\n");
 }
 
 bool finite_xyz(const double* xyz) {
   return std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
 }
 
-void fatal_not_finite(int place, const std::string& what, const std::string& path) {
-  fatal_error("fileio", place, kStatusFatal,
-              what + " in file \"" + path + "\" is not a finite number\n");
+void fatal_not_finite(const FatalPlace& place, const std::string& what, const std::string& path) {
+  fatal_error(place, what + " in file \"" + path + "\" is not a finite number\n");
 }
 
-void reject_stray_carriage_return(const std::string& line, int place, const std::string& path) {
+void check_coordinate_line(const double* xyz, const FatalPlace& place, long line_number,
+                           const std::string& path) {
+  if (!finite_xyz(xyz))
+    fatal_not_finite(place, "A coordinate at line " + std::to_string(line_number), path);
+}
+
+void reject_stray_carriage_return(const std::string& line, const FatalPlace& place,
+                                  const std::string& path) {
   const size_t cr = line.find('\r');
   if (cr == std::string::npos || cr + 1 >= line.size()) return;
-  fatal_error("fileio", place, kStatusFatal,
-              "Lines of file \"" + path +
-                  "\" end in carriage returns alone; convert its line ends to line feeds\n");
+  fatal_error(place, "Lines of file \"" + path +
+                         "\" end in carriage returns alone; convert its line ends to line feeds\n");
 }

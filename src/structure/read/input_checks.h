@@ -4,28 +4,27 @@
 
 #include <string>
 
-// Fatal places of these checks, one per reader.
-constexpr int kPlaceCifNotFinite = 5500;
-constexpr int kPlaceXyzNotFinite = 5501;
-constexpr int kPlaceMolNotFinite = 5502;
-constexpr int kPlacePdbNotFinite = 5503;
-constexpr int kPlaceCifCrOnly = 5510;
-constexpr int kPlaceXyzCrOnly = 5511;
-constexpr int kPlaceMolCrOnly = 5512;
-constexpr int kPlacePdbCrOnly = 5513;
+#include "fatal_places.h"
 
 // Fatal (status 255, message on standard error): "Failed to open input file "<path>"".
-[[noreturn]] void fatal_input_not_opened(int place, const std::string& path);
+[[noreturn]] void fatal_input_not_opened(const FatalPlace& place, const std::string& path);
 
 // True when x, y and z are all finite numbers (not nan, not infinite, not beyond the double range).
 bool finite_xyz(const double* xyz);
 
 // Fatal (status 255): "<what> in file "<path>" is not a finite number".
-[[noreturn]] void fatal_not_finite(int place, const std::string& what, const std::string& path);
+[[noreturn]] void fatal_not_finite(const FatalPlace& place, const std::string& what,
+                                   const std::string& path);
+
+// Fatal "A coordinate at line <n> in file "<path>" is not a finite number" unless the three
+// numbers read from that line are finite.
+void check_coordinate_line(const double* xyz, const FatalPlace& place, long line_number,
+                           const std::string& path);
 
 // Fatal (status 255) when a line that a reader interprets (line feed removed) holds a carriage
 // return before its last character: read by line feeds, lines joined by carriage returns alone
 // are one line, which no reader could take for what it holds. A CR of CR LF ends is accepted.
-void reject_stray_carriage_return(const std::string& line, int place, const std::string& path);
+void reject_stray_carriage_return(const std::string& line, const FatalPlace& place,
+                                  const std::string& path);
 
 #endif

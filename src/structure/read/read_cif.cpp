@@ -2,6 +2,8 @@
 // P1 and splits it into molecules.
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,73 +15,81 @@
 
 namespace {
 
-const int kPlaceOpenFailed = 1865;
-const int kPlaceAtomLoopIncomplete = 5101;
-const int kPlaceCellMissing = 5102;
-const int kPlaceNoSymmetry = 5103;
-const int kPlaceUnknownElement = 5104;
-
-// "Reading crystal file "<path>"... "
-const char* const kReadingFormat = "Reading crystal file \"%s\"... \n";
-// "Crystal file <path> parsing done."
-const char* const kDoneFormat = "Crystal file %s parsing done.\n";
-// Summary lines: label and text value.
-const char* const kIdentifierFormat = "  Identifier: %s\n";
-const char* const kSpacegroupNameFormat = "  Spacegroup name: %s\n";
-const char* const kOperationsLine = "  Spacegroup operations: \n";
-const char* const kOperationFormat = "    %s\n";
-// Atom count, then label, type symbol, x, y, z texts of the first and the last atom.
-const char* const kNatomsFormat = "  natoms_cif = %d\n";
-const char* const kFirstAtomFormat = "  First atom: %s %s %s %s %s\n";
-const char* const kLastAtomFormat = "  Last  atom: %s %s %s %s %s\n";
-const char* const kBetweenAtomsLine = "  ...\n";
-
 void print_summary(const FileIO& io) {
-  std::printf(kIdentifierFormat, io.identifier.c_str());
-  std::printf(kSpacegroupNameFormat, io.spacegroup_name.c_str());
-  std::fputs(kOperationsLine, stdout);
-  for (const std::string& op : io.spacegroup_ops) std::printf(kOperationFormat, op.c_str());
+  std::printf("  Identifier: %s\n", io.identifier.c_str());
+  std::printf("  Spacegroup name: %s\n", io.spacegroup_name.c_str());
+  std::fputs("  Spacegroup operations: \n", stdout);
+  for (const std::string& op : io.spacegroup_ops) std::printf("    %s\n", op.c_str());
   print_cell_lines(io.cell_latt);
 }
 
-void print_atom(const char* format, const Atoms& atoms, size_t i) {
-  std::printf(format, atoms.label[i].c_str(), atoms.type_symbol[i].c_str(),
-              atoms.fract_x[i].c_str(), atoms.fract_y[i].c_str(), atoms.fract_z[i].c_str());
+// which is "First" or "Last " (the two lines align their colons).
+void print_atom(const char* which, const Atoms& atoms, size_t i) {
+  std::printf("  %s atom: %s %s %s %s %s\n", which, atoms.label[i].c_str(),
+              atoms.type_symbol[i].c_str(), atoms.fract_x[i].c_str(), atoms.fract_y[i].c_str(),
+              atoms.fract_z[i].c_str());
 }
 
 // With no atoms there is no first or last atom to show.
 void print_atoms(const FileIO& io) {
-  std::printf(kNatomsFormat, io.natoms_cif);
-  if (io.natoms_cif > 0) print_atom(kFirstAtomFormat, io.cif_atoms, 0);
-  std::fputs(kBetweenAtomsLine, stdout);
-  if (io.natoms_cif > 0) print_atom(kLastAtomFormat, io.cif_atoms, io.cif_atoms.label.size() - 1);
+  std::printf("  natoms_cif = %d\n", io.natoms_cif);
+  if (io.natoms_cif > 0) print_atom("First", io.cif_atoms, 0);
+  std::fputs("  ...\n", stdout);
+  if (io.natoms_cif > 0) print_atom("Last ", io.cif_atoms, io.cif_atoms.label.size() - 1);
 }
 
 // An atom-site loop passed over for a missing column is fatal unless a complete one was read.
-void check_atom_loop(const CifReader& reader, const std::string& path) {
-  if (reader.atom_loop_read() || reader.missing_atom_tag().empty()) return;
-  fatal_error("fileio", kPlaceAtomLoopIncomplete, kStatusFatal,
-              "Atom-site loop without " + reader.missing_atom_tag() + " in " + path + "\n");
+void check_atom_loop(const CifScan& scan, const std::string& path) {
+  if (scan.atom_loop_read || scan.missing_atom_tag.empty()) return;
+  fatal_error(place::kCifAtomLoopIncomplete,
+              "Atom-site loop without " + scan.missing_atom_tag + " in file \"" + path + "\"\n");
 }
 
 // Every cell parameter must come from the file.
-void check_cell_given(const CifReader& reader, const std::string& path) {
+void check_cell_given(const CifScan& scan, const std::string& path) {
   for (int i = 0; i < 6; i++) {
-    if (!reader.cell_given(i)) {
-      fatal_error(
-          "fileio", kPlaceCellMissing, kStatusFatal,
-          std::string("Cell parameter ") + kCifCellTags[i] + " not given in " + path + "\n");
+    if (!scan.cell_given[i]) {
+      fatal_error(place::kCifCellMissing, std::string("Cell parameter ") + kCifCellTags[i] +
+                                              " not given in file \"" + path + "\"\n");
     }
   }
+}
+
+// Appends every column of from to the same column of to.
+template <typename Columns>
+void append_columns(Columns& to, Columns& from,
+                    std::initializer_list<std::vector<std::string> Columns::*> columns) {
+  for (std::vector<std::string> Columns::*c : columns) {
+    (to.*c).insert((to.*c).end(), std::make_move_iterator((from.*c).begin()),
+                   std::make_move_iterator((from.*c).end()));
+  }
+}
+
+// Members the file gave replace the object's; lists are appended to, never cleared (one read per
+// object).
+void apply_scan(FileIO& io, CifScan& scan) {
+  if (scan.identifier) io.identifier = *scan.identifier;
+  if (scan.chemical_name) io.chemical_name = *scan.chemical_name;
+  if (scan.spacegroup_number) io.spacegroup_number = *scan.spacegroup_number;
+  if (scan.spacegroup_name) io.spacegroup_name = *scan.spacegroup_name;
+  for (int i = 0; i < 6; i++) {
+    if (scan.cell_given[i]) io.cell_latt[i] = scan.cell[i];
+  }
+  io.spacegroup_ops.insert(io.spacegroup_ops.end(), scan.operations.begin(), scan.operations.end());
+  append_columns(
+      io.cif_atoms, scan.atoms,
+      {&Atoms::label, &Atoms::type_symbol, &Atoms::fract_x, &Atoms::fract_y, &Atoms::fract_z});
+  append_columns(io.cif_bonds, scan.bonds,
+                 {&Bonds::label_1, &Bonds::label_2, &Bonds::distance, &Bonds::site_symmetry_2,
+                  &Bonds::bond_type});
 }
 
 // Two-character match, else the one-letter element of C1, O2-, N+; fatal for anything else.
 int cif_element_index(const FileIO& io, const std::string& symbol, const std::string& label) {
   const int index = io.find_element_index_one_letter(symbol);
   if (index < 0) {
-    fatal_error("fileio", kPlaceUnknownElement, kStatusFatal,
-                "Unknown element symbol \"" + symbol + "\" of atom " + label + " in " +
-                    io.crystal_file + "\n");
+    fatal_error(place::kCifUnknownElement, "Unknown element symbol \"" + symbol + "\" of atom " +
+                                               label + " in file \"" + io.crystal_file + "\"\n");
   }
   return index;
 }
@@ -99,7 +109,7 @@ void set_cif_atom_arrays(FileIO& io) {
     io.cif_x_s[3 * i + 1] = std::strtod(io.cif_atoms.fract_y[i].c_str(), nullptr);
     io.cif_x_s[3 * i + 2] = std::strtod(io.cif_atoms.fract_z[i].c_str(), nullptr);
     if (!finite_xyz(&io.cif_x_s[3 * i]))
-      fatal_not_finite(kPlaceCifNotFinite, "A coordinate of atom " + io.cif_atoms.label[i],
+      fatal_not_finite(place::kCifNotFinite, "A coordinate of atom " + io.cif_atoms.label[i],
                        io.crystal_file);
   }
 }
@@ -107,34 +117,34 @@ void set_cif_atom_arrays(FileIO& io) {
 }  // namespace
 
 void FileIO::read_data_cif(const char* path, bool verbose) {
-  InputFile file(path, kPlaceOpenFailed);
+  InputFile file(path, place::kCifOpen);
   crystal_file = path;
-  if (verbose) std::printf(kReadingFormat, path);
+  if (verbose) std::printf("Reading crystal file \"%s\"... \n", path);
   const std::vector<std::string> lines = file.read_lines();
 
-  CifReader reader(*this, lines);
-  reader.scan();
+  CifScan scan = scan_cif_lines(lines, crystal_file);
+  apply_scan(*this, scan);
 
   if (verbose) print_summary(*this);
-  check_atom_loop(reader, crystal_file);
-  check_cell_given(reader, crystal_file);
+  check_atom_loop(scan, crystal_file);
+  check_cell_given(scan, crystal_file);
   cell_cell6_to_latt3x3(cell_latt, latt3x3);
   check_cell(crystal_file);
 
   natoms_cif = static_cast<int>(cif_atoms.label.size());
   if (verbose) print_atoms(*this);
   if (natoms_cif > 0 && spacegroup_ops.empty()) {
-    fatal_error("fileio", kPlaceNoSymmetry, kStatusFatal,
-                "No symmetry operations found in " + crystal_file + "\n");
+    fatal_error(place::kCifNoSymmetry,
+                "No symmetry operations found in file \"" + crystal_file + "\"\n");
   }
   set_cif_atom_arrays(*this);
 
-  make_spacegroup_P1(reader.fract_tag_count());
+  make_spacegroup_P1(scan.fract_tag_count);
   cif_x.resize(3 * static_cast<size_t>(natoms_cif));
   for (size_t i = 0; i < static_cast<size_t>(natoms_cif); i++) {
     coord_f2c(&cif_x_s[3 * i], &cif_x[3 * i]);
     if (!finite_xyz(&cif_x[3 * i]))
-      fatal_not_finite(kPlaceCifNotFinite,
+      fatal_not_finite(place::kCifNotFinite,
                        "The Cartesian position of unit-cell atom " + std::to_string(i + 1), path);
   }
   separate_cif_molecules(verbose);
@@ -142,5 +152,5 @@ void FileIO::read_data_cif(const char* path, bool verbose) {
   cif_bond_radius.clear();
   cif_bond_radius.shrink_to_fit();
   bcif_loaded = true;
-  if (verbose) std::printf(kDoneFormat, path);
+  if (verbose) std::printf("Crystal file %s parsing done.\n", path);
 }

@@ -1,9 +1,9 @@
 #include "read_cif_loops.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "fatal.h"
-#include "fileio.h"
 #include "input_checks.h"
 #include "read_text.h"
 #include "text_format.h"
@@ -16,10 +16,6 @@ namespace {
 
 const char* const kTokenDelimiters = " \t\n\r";
 const int kMinRowTokens = 5;
-const int kPlaceAtomRowShort = 2165;
-const int kPlaceBondRowShort = 2394;
-const int kPlaceTextFieldOpen = 5105;
-const int kPlaceCellTagNoNumber = 5106;
 
 // The five atom-site columns that the reader needs, in the order rows are distributed.
 const char* const kAtomTags[5] = {"_atom_site_label", "_atom_site_type_symbol",
@@ -33,27 +29,57 @@ bool contains(const std::string& line, const char* text) {
   return line.find(text) != std::string::npos;
 }
 
-// First five characters equal word (five characters), ignoring case.
-bool starts_with_word(const std::string& line, const char* word) {
-  return line.size() >= 5 && iequals(line.substr(0, 5), word);
-}
-
 // A line that ends the rows of a loop: empty, a tag, a new loop or a new data block.
 bool ends_rows(const std::string& row) {
-  return row.empty() || row[0] == '_' || starts_with_word(row, "loop_") ||
-         starts_with_word(row, "data_");
+  return row.empty() || row[0] == '_' || istarts_with(row, "loop_") || istarts_with(row, "data_");
 }
 
 // Rows need at least five tokens and one for every column that the reader takes.
-void check_row_tokens(const std::vector<std::string>& tokens, const int* columns, int place,
-                      const std::string& row) {
+void check_row_tokens(const std::vector<std::string>& tokens, const int* columns,
+                      const FatalPlace& place, const std::string& row) {
   int needed = kMinRowTokens;
   for (int c = 0; c < 5; c++) needed = columns[c] > needed ? columns[c] : needed;
   if (static_cast<long>(tokens.size()) < needed) {
-    fatal_error("fileio", place, kStatusFatal,
-                "Not enough columns: " + row + "\nAt least 5 columns are expected!\n");
+    fatal_error(place, "Not enough columns: " + row + "\nAt least 5 columns are expected!\n");
   }
 }
+
+// One scan: the lines, the current line and what was found so far.
+class CifScanner {
+ public:
+  CifScanner(const std::vector<std::string>& lines, const std::string& path)
+      : lines_(lines), path_(path) {}
+
+  // Runs the line loop to its end (first complete atom-site loop, or the end of the lines).
+  CifScan scan();
+
+ private:
+  void handle_line(const std::string& line);
+  // Sets the cell entry of the first cell tag that the line contains; false when none. Fatal when
+  // the line holds no number after the tag.
+  bool read_cell_tag(const std::string& line);
+  void skip_text_field();
+  void dispatch_loop();
+  void read_symmetry_rows(size_t start, bool id_column);
+  void read_atom_loop(size_t start);
+  void read_bond_loop(size_t start);
+  // Reads the tag lines from start; each tag that contains names[c] sets column c (1-based tag
+  // number, 0 when absent). Returns the first line after the tags.
+  size_t scan_tags(size_t start, const char* const* names, int count, int* columns,
+                   int* fract_seen);
+  // Appends the value of each of the five columns of every row from start on to lists[c]; fatal
+  // at place for a row that is too short. With first_is_row, the first line that is no comment is
+  // a row whatever it holds (an empty or "loop_" line there is a row without values). Returns the
+  // line that ended the rows (or the end).
+  size_t read_rows(size_t start, const int* columns, std::vector<std::string>* const* lists,
+                   const FatalPlace& place, bool first_is_row);
+  std::string trimmed(size_t i) const;
+
+  const std::vector<std::string>& lines_;
+  const std::string& path_;
+  size_t pos_ = 0;  // current line
+  CifScan found_;
+};
 
 }  // namespace
 
@@ -62,15 +88,13 @@ std::string cif_line_value(const std::string& line) {
   return blank == std::string::npos ? line : line.substr(blank + 1);
 }
 
-CifReader::CifReader(FileIO& io, const std::vector<std::string>& lines) : io_(io), lines_(lines) {}
-
-std::string CifReader::trimmed(size_t i) const {
+std::string CifScanner::trimmed(size_t i) const {
   std::string line = lines_[i];
-  reject_stray_carriage_return(line, kPlaceCifCrOnly, io_.crystal_file);
+  reject_stray_carriage_return(line, place::kCifStrayCr, path_);
   return trim(line);
 }
 
-void CifReader::scan() {
+CifScan CifScanner::scan() {
   while (pos_ < lines_.size()) {
     std::string line = trimmed(pos_);
     if (line.empty() || line[0] == '#') {
@@ -81,59 +105,64 @@ void CifReader::scan() {
       handle_line(line);
     }
   }
+  return std::move(found_);
+}
+
+CifScan scan_cif_lines(const std::vector<std::string>& lines, const std::string& path) {
+  return CifScanner(lines, path).scan();
 }
 
 // Passes over a text field up to and including the next line that begins with ";" untrimmed; fatal
 // when none does, as the field would swallow the rest of the file, atoms included.
-void CifReader::skip_text_field() {
+void CifScanner::skip_text_field() {
   size_t i = pos_ + 1;
   while (i < lines_.size() && (lines_[i].empty() || lines_[i][0] != ';')) i++;
   if (i == lines_.size()) {
-    fatal_error("fileio", kPlaceTextFieldOpen, kStatusFatal,
+    fatal_error(place::kCifTextFieldOpen,
                 strprintf("Text field opened at line %zu of file \"%s\" is never closed by a line "
                           "beginning with \";\"\n",
-                          pos_ + 1, io_.crystal_file.c_str()));
+                          pos_ + 1, path_.c_str()));
   }
   // What follows the closing ";" on its line is outside the field.
-  reject_stray_carriage_return(lines_[i], kPlaceCifCrOnly, io_.crystal_file);
+  reject_stray_carriage_return(lines_[i], place::kCifStrayCr, path_);
   pos_ = i + 1;
 }
 
-bool CifReader::read_cell_tag(const std::string& line) {
+bool CifScanner::read_cell_tag(const std::string& line) {
   for (int i = 0; i < 6; i++) {
     if (contains(line, kCifCellTags[i])) {
       const std::string value = cif_line_value(line);
       char* end = nullptr;
-      io_.cell_latt[i] = std::strtod(value.c_str(), &end);
+      found_.cell[i] = std::strtod(value.c_str(), &end);
       // A value on the next line, "?" or "." would read as 0 and blame the cell, not the line.
       if (end == value.c_str()) {
-        fatal_error("fileio", kPlaceCellTagNoNumber, kStatusFatal,
+        fatal_error(place::kCifCellTagNoNumber,
                     strprintf("%s at line %zu of file \"%s\" holds no number on its line\n",
-                              kCifCellTags[i], pos_ + 1, io_.crystal_file.c_str()));
+                              kCifCellTags[i], pos_ + 1, path_.c_str()));
       }
-      cell_given_[i] = true;
+      found_.cell_given[i] = true;
       return true;
     }
   }
   return false;
 }
 
-void CifReader::handle_line(const std::string& line) {
-  if (starts_with_word(line, "data_")) {
-    io_.identifier = line.substr(5);
+void CifScanner::handle_line(const std::string& line) {
+  if (istarts_with(line, "data_")) {
+    found_.identifier = line.substr(5);
   } else if (contains(line, "_chemical_name_common")) {
     std::string value = cif_line_value(line);
     sg_triml(value);
     sg_trimr(value);
-    io_.chemical_name = value;
-    io_.identifier = value;
+    found_.chemical_name = value;
+    found_.identifier = value;
   } else if (contains(line, "_space_group_IT_number")) {
-    io_.spacegroup_number = clamped_int(cif_line_value(line));
+    found_.spacegroup_number = clamped_int(cif_line_value(line));
   } else if (contains(line, "_symmetry_space_group_name_H-M_alt") ||
              contains(line, "_symmetry_space_group_name_H-M") ||
              contains(line, "_space_group_name_H-M_alt")) {
     std::string value = cif_line_value(line);
-    io_.spacegroup_name = trim(value);
+    found_.spacegroup_name = trim(value);
   } else if (!read_cell_tag(line)) {
     if (contains(line, "loop_")) {
       dispatch_loop();
@@ -143,7 +172,7 @@ void CifReader::handle_line(const std::string& line) {
   pos_++;
 }
 
-void CifReader::dispatch_loop() {
+void CifScanner::dispatch_loop() {
   const size_t loop_line = pos_;
   if (loop_line + 1 >= lines_.size()) {
     pos_ = lines_.size();
@@ -174,7 +203,7 @@ void CifReader::dispatch_loop() {
   }
 }
 
-void CifReader::read_symmetry_rows(size_t start, bool id_column) {
+void CifScanner::read_symmetry_rows(size_t start, bool id_column) {
   for (size_t i = start; i < lines_.size(); i++) {
     std::string row = trimmed(i);
     if (ends_rows(row)) {
@@ -184,13 +213,13 @@ void CifReader::read_symmetry_rows(size_t start, bool id_column) {
     if (row[0] == '#') continue;
     std::string text = id_column ? cif_line_value(row) : row;
     sg_trim(text);
-    if (!text.empty()) io_.spacegroup_ops.push_back(text);
+    if (!text.empty()) found_.operations.push_back(text);
   }
   pos_ = lines_.size();
 }
 
-size_t CifReader::scan_tags(size_t start, const char* const* names, int count, int* columns,
-                            int* fract_seen) {
+size_t CifScanner::scan_tags(size_t start, const char* const* names, int count, int* columns,
+                             int* fract_seen) {
   for (int c = 0; c < count; c++) columns[c] = 0;
   int k = 0;
   size_t i = start;
@@ -209,42 +238,43 @@ size_t CifReader::scan_tags(size_t start, const char* const* names, int count, i
   return i;
 }
 
-void CifReader::read_atom_loop(size_t start) {
+void CifScanner::read_atom_loop(size_t start) {
   int columns[5];
-  size_t i = scan_tags(start, kAtomTags, 5, columns, &fract_tags_);
+  size_t i = scan_tags(start, kAtomTags, 5, columns, &found_.fract_tag_count);
   for (int c = 0; c < 5; c++) {
     if (columns[c] == 0) {
       // A bond loop led by _geom_bond_atom_site_label_1 also lands here; it is no atom-site loop.
-      if (missing_atom_tag_.empty() && trimmed(start).compare(0, 10, "_atom_site") == 0) {
-        missing_atom_tag_ = kAtomTags[c];
+      if (found_.missing_atom_tag.empty() && trimmed(start).compare(0, 10, "_atom_site") == 0) {
+        found_.missing_atom_tag = kAtomTags[c];
       }
       pos_ = i;
       return;
     }
   }
-  atom_loop_read_ = true;
-  Atoms& atoms = io_.cif_atoms;
+  found_.atom_loop_read = true;
+  Atoms& atoms = found_.atoms;
   std::vector<std::string>* lists[5] = {&atoms.label, &atoms.type_symbol, &atoms.fract_x,
                                         &atoms.fract_y, &atoms.fract_z};
-  read_rows(i, columns, lists, kPlaceAtomRowShort, true);
+  read_rows(i, columns, lists, place::kCifAtomRowShort, true);
   pos_ = lines_.size();  // the scan ends with the first complete atom-site loop
 }
 
-void CifReader::read_bond_loop(size_t start) {
+void CifScanner::read_bond_loop(size_t start) {
   int columns[5];
   size_t i = scan_tags(start, kBondTags, 5, columns, nullptr);
   pos_ = i;
   for (int c = 0; c < 5; c++) {
     if (columns[c] == 0) return;
   }
-  Bonds& bonds = io_.cif_bonds;
+  Bonds& bonds = found_.bonds;
   std::vector<std::string>* lists[5] = {&bonds.label_1, &bonds.label_2, &bonds.distance,
                                         &bonds.site_symmetry_2, &bonds.bond_type};
-  pos_ = read_rows(i, columns, lists, kPlaceBondRowShort, false);
+  pos_ = read_rows(i, columns, lists, place::kCifBondRowShort, false);
 }
 
-size_t CifReader::read_rows(size_t start, const int* columns,
-                            std::vector<std::string>* const* lists, int place, bool first_is_row) {
+size_t CifScanner::read_rows(size_t start, const int* columns,
+                             std::vector<std::string>* const* lists, const FatalPlace& place,
+                             bool first_is_row) {
   std::vector<std::string> tokens;
   bool row_read = false;
   size_t i = start;

@@ -1,63 +1,42 @@
 // Line scanner of one CIF reading: interprets the lines in order up to the end of the first
-// complete atom-site loop and fills the text members of a FileIO object.
+// complete atom-site loop and returns what they hold, for read_data_cif to check and apply.
 #ifndef FILEIO_READ_CIF_LOOPS_H
 #define FILEIO_READ_CIF_LOOPS_H
 
-#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
-class FileIO;
+#include "fileio.h"
 
-// Index of each cell tag in cell_latt: a, b, c, alpha, beta, gamma.
+// Index of each cell tag in CifScan::cell: a, b, c, alpha, beta, gamma.
 extern const char* const kCifCellTags[6];
 
-class CifReader {
- public:
-  CifReader(FileIO& io, const std::vector<std::string>& lines);
-
-  // Runs the line loop to its end (first complete atom-site loop, or the end of the lines).
-  void scan();
-
+// What the lines of one CIF file give; a member the file does not set stays empty or unset.
+struct CifScan {
+  // The later of the block name and the common chemical name.
+  std::optional<std::string> identifier;
+  std::optional<std::string> chemical_name;
+  std::optional<int> spacegroup_number;
+  std::optional<std::string> spacegroup_name;
+  // Cell parameters in the order of kCifCellTags; an entry counts only where cell_given says so.
+  double cell[6] = {0, 0, 0, 0, 0, 0};
+  bool cell_given[6] = {false, false, false, false, false, false};
+  std::vector<std::string> operations;  // symmetry-operation texts in file order
+  Atoms atoms;                          // columns of the first complete atom-site loop
+  Bonds bonds;                          // columns of every complete bond loop before it
   // Fractional-coordinate tags seen in all atom-site loops, complete or not.
-  int fract_tag_count() const { return fract_tags_; }
-  // True when the file gave cell tag i (order of kCifCellTags).
-  bool cell_given(int i) const { return cell_given_[i]; }
+  int fract_tag_count = 0;
   // True once a complete atom-site loop was read (its rows may be none).
-  bool atom_loop_read() const { return atom_loop_read_; }
+  bool atom_loop_read = false;
   // First column missing from the first atom-site loop passed over; empty when none was.
-  const std::string& missing_atom_tag() const { return missing_atom_tag_; }
-
- private:
-  void handle_line(const std::string& line);
-  // Sets the cell entry of the first cell tag that the line contains; false when none. Fatal when
-  // the line holds no number after the tag.
-  bool read_cell_tag(const std::string& line);
-  void skip_text_field();
-  void dispatch_loop();
-  void read_symmetry_rows(size_t start, bool id_column);
-  void read_atom_loop(size_t start);
-  void read_bond_loop(size_t start);
-  // Reads the tag lines from start; each tag that contains names[c] sets column c (1-based tag
-  // number, 0 when absent). Returns the first line after the tags.
-  size_t scan_tags(size_t start, const char* const* names, int count, int* columns,
-                   int* fract_seen);
-  // Appends the value of each of the five columns of every row from start on to lists[c]; fatal
-  // at place for a row that is too short. With first_is_row, the first line that is no comment is
-  // a row whatever it holds (an empty or "loop_" line there is a row without values). Returns the
-  // line that ended the rows (or the end).
-  size_t read_rows(size_t start, const int* columns, std::vector<std::string>* const* lists,
-                   int place, bool first_is_row);
-  std::string trimmed(size_t i) const;
-
-  FileIO& io_;
-  const std::vector<std::string>& lines_;
-  size_t pos_ = 0;  // current line
-  int fract_tags_ = 0;
-  bool cell_given_[6] = {false, false, false, false, false, false};
-  bool atom_loop_read_ = false;
-  std::string missing_atom_tag_;
+  std::string missing_atom_tag;
 };
+
+// Scans the lines of the file at path (named in the messages) up to the end of the first complete
+// atom-site loop or of the lines. Fatal for a stray carriage return, a text field never closed, a
+// cell tag without a number on its line and a row with too few values.
+CifScan scan_cif_lines(const std::vector<std::string>& lines, const std::string& path);
 
 // Text after the first blank or tab of a trimmed line; the whole line when it holds neither.
 std::string cif_line_value(const std::string& line);

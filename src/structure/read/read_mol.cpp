@@ -16,74 +16,21 @@
 
 namespace {
 
-// Reading molecular file "<path>"...
-const char* const kReadingFormat = "Reading molecular file \"%s\"... \n";
-// Chiral flag of the counts line other than 0 or 1.
-const char* const kChiralFlagFormat =
-    "WARNING: The Chiral Flag should be either 0 or 1. The value of %d will be ignored.\n";
-
-const char* const kShortCountsText =
-    "WARNING: Problems reading a MDL file\n"
-    "         Cannot read atom and bond count\n"
-    "         Expected standard 6 character atom and bond count\n";
-const char* const kAtomListText =
-    "WARNING: Problems reading the Count line of an MDL file\n"
-    "         There may be erroneous addition spaces or\n"
-    "         the file may contains Atom Lists, which are ignored\n";
-const char* const kTooFewAtomsFormat =
-    "WARNING: Problems reading a MDL file\n"
-    "         Not enough atoms to match atom count (%d) in counts line\n";
-const char* const kNegativeIndexFormat = "Molecule index %d is negative\n";
-const char* const kNegativeCountFormat = "Negative atom count %d in the counts line of \"%s\"\n";
-const char* const kUnknownElementFormat =
-    "Unknown element symbol \"%s\" at line %ld of file \"%s\"\n";
-const char* const kNoCountsFormat =
-    "The V3000 body of \"%s\" has no COUNTS line: molecule %d has no atoms\n";
-const char* const kEmptySlotsFormat =
-    "Molecule %d of \"%s\": %d of its %d atom slots are left without an atom\n";
-
-const int kPlaceOpen = 2901;
-const int kPlaceShortCounts = 2922;
-const int kPlaceAtomList = 2950;
-const int kPlaceTooFewAtoms = 2979;
-const int kPlaceNegativeIndex = 5310;
-const int kPlaceNegativeCount = 5311;
-const int kPlaceUnknownElement = 5312;
-const int kPlaceNoCounts = 5313;
-const int kPlaceEmptySlots = 5314;
-
-// Counts-line problems are worded as warnings but end the run with this status.
-const int kStatusMdlProblem = 1;
-
 const size_t kMinCountsLength = 6;
 const size_t kChiralFlagMinLength = 15;
 
-// A fixed column field: 1-based first column and width.
-struct Columns {
-  size_t first;
-  size_t width;
-};
-
 // Counts line: atom count, atom-list count, chiral flag.
-const Columns kAtomCountCols = {1, 3};
-const Columns kAtomListCols = {7, 3};
-const Columns kChiralFlagCols = {13, 3};
+const FixedColumns kAtomCountCols = {1, 3};
+const FixedColumns kAtomListCols = {7, 3};
+const FixedColumns kChiralFlagCols = {13, 3};
 // V2000 atom line: x, y, z and the element symbol.
-const Columns kCoordCols[3] = {{1, 10}, {11, 10}, {21, 10}};
-const Columns kSymbolCols = {32, 3};
-
-// The text of a field, cut short where the line ends inside it; empty past the line end.
-std::string column_text(const std::string& line, const Columns& c) {
-  const size_t start = c.first - 1;
-  if (start >= line.size()) return std::string();
-  return line.substr(start, c.width);
-}
+const FixedColumns kCoordCols[3] = {{1, 10}, {11, 10}, {21, 10}};
+const FixedColumns kSymbolCols = {32, 3};
 
 }  // namespace
 
 void mol_ensure_entry(FileIO& io, int i) {
-  if (i < 0)
-    fatal_error("fileio", kPlaceNegativeIndex, kStatusFatal, strprintf(kNegativeIndexFormat, i));
+  if (i < 0) fatal_error(place::kMolNegativeIndex, strprintf("Molecule index %d is negative\n", i));
   const size_t need = static_cast<size_t>(i) + 1;
   if (io.mol_natoms.size() < need) io.mol_natoms.resize(need, kMolNoCounts);
   if (io.mol_atypes.size() < need) io.mol_atypes.resize(need);
@@ -91,12 +38,19 @@ void mol_ensure_entry(FileIO& io, int i) {
   if (io.mol_x_s.size() < need) io.mol_x_s.resize(need);
 }
 
+bool read_mol_line(std::istream& in, std::string& line, long& line_count, const std::string& path) {
+  if (!std::getline(in, line)) return false;
+  line_count++;
+  reject_stray_carriage_return(line, place::kMolStrayCr, path);
+  return true;
+}
+
 int mol_element_index(FileIO& io, const std::string& symbol) {
   const int atype = io.find_element_index_one_letter(symbol);
   if (atype < 0)
-    fatal_error("fileio", kPlaceUnknownElement, kStatusFatal,
-                strprintf(kUnknownElementFormat, symbol.c_str(), io.mol_read_line,
-                          io.mol_read_path.c_str()));
+    fatal_error(place::kMolUnknownElement,
+                strprintf("Unknown element symbol \"%s\" at line %ld of file \"%s\"\n",
+                          symbol.c_str(), io.mol_read_line, io.mol_read_path.c_str()));
   return atype;
 }
 
@@ -105,8 +59,9 @@ namespace {
 // V2000 atom lines: one per atom, coordinates and symbol at fixed columns.
 void read_v2000_atoms(FileIO& io, std::istream& in, int i, int natoms, const char* path) {
   if (natoms < 0)
-    fatal_error("fileio", kPlaceNegativeCount, kStatusFatal,
-                strprintf(kNegativeCountFormat, natoms, path));
+    fatal_error(
+        place::kMolNegativeCount,
+        strprintf("Negative atom count %d in the counts line of file \"%s\"\n", natoms, path));
   // The count has three columns, so it is at most 999.
   std::vector<int>& atypes = io.mol_atypes[static_cast<size_t>(i)];
   std::vector<double>& x = io.mol_x[static_cast<size_t>(i)];
@@ -117,16 +72,13 @@ void read_v2000_atoms(FileIO& io, std::istream& in, int i, int natoms, const cha
 
   std::string line;
   for (size_t k = 0; k < static_cast<size_t>(natoms); k++) {
-    if (!std::getline(in, line))
-      fatal_error("fileio", kPlaceTooFewAtoms, kStatusMdlProblem,
-                  strprintf(kTooFewAtomsFormat, natoms));
-    io.mol_read_line++;
-    reject_stray_carriage_return(line, kPlaceMolCrOnly, path);
-    for (size_t d = 0; d < 3; d++)
-      x[3 * k + d] = leading_decimal(column_text(line, kCoordCols[d]));
-    if (!finite_xyz(&x[3 * k]))
-      fatal_not_finite(kPlaceMolNotFinite, strprintf("A coordinate at line %ld", io.mol_read_line),
-                       path);
+    if (!read_mol_line(in, line, io.mol_read_line, path))
+      fatal_error(place::kMolTooFewAtoms,
+                  strprintf("WARNING: Problems reading a MDL file\n"
+                            "         Not enough atoms to match atom count (%d) in counts line\n",
+                            natoms));
+    for (size_t d = 0; d < 3; d++) x[3 * k + d] = leading_decimal(column_text(line, kCoordCols[d]));
+    check_coordinate_line(&x[3 * k], place::kMolNotFinite, io.mol_read_line, path);
     std::string symbol = column_text(line, kSymbolCols);
     atypes[k] = mol_element_index(io, trim(symbol));
   }
@@ -137,21 +89,26 @@ void check_v3000_molecule(FileIO& io, int i, const char* path) {
   const size_t m = static_cast<size_t>(i);
   const int natoms = io.mol_natoms[m];
   if (natoms == kMolNoCounts)
-    fatal_error("fileio", kPlaceNoCounts, kStatusFatal, strprintf(kNoCountsFormat, path, i));
+    fatal_error(
+        place::kMolNoCounts,
+        strprintf("The V3000 body of file \"%s\" has no COUNTS line: molecule %d has no atoms\n",
+                  path, i));
   const std::vector<int>& atypes = io.mol_atypes[m];
   const long filled =
       std::count_if(atypes.begin(), atypes.end(), [](int t) { return t != kMolEmptySlot; });
   if (filled < natoms)
-    fatal_error("fileio", kPlaceEmptySlots, kStatusFatal,
-                strprintf(kEmptySlotsFormat, i, path, natoms - static_cast<int>(filled), natoms));
+    fatal_error(
+        place::kMolEmptySlots,
+        strprintf("Molecule %d of file \"%s\": %d of its %d atom slots are left without an atom\n",
+                  i, path, natoms - static_cast<int>(filled), natoms));
   io.mol_x_s[m].assign(3 * static_cast<size_t>(natoms), 0.0);
 }
 
 }  // namespace
 
 void FileIO::read_data_mol(const char* path, int i, bool verbose) {
-  InputFile file(path, kPlaceOpen);
-  if (verbose) std::printf(kReadingFormat, path);
+  InputFile file(path, place::kMolOpen);
+  if (verbose) std::printf("Reading molecular file \"%s\"... \n", path);
   const std::string text = file.read_text();
   TextStream in(text);
   mol_ensure_entry(*this, i);
@@ -159,23 +116,27 @@ void FileIO::read_data_mol(const char* path, int i, bool verbose) {
   mol_read_line = 0;
 
   std::string counts;
-  for (int n = 0; n < 4; n++) {
-    if (!std::getline(in, counts)) continue;
-    mol_read_line++;
-    // The counts line is found by its position, so a carriage return in a header line misleads.
-    reject_stray_carriage_return(counts, kPlaceMolCrOnly, path);
-  }
+  for (int n = 0; n < 4; n++) read_mol_line(in, counts, mol_read_line, path);
   if (mol_read_line < 4) counts.clear();
   if (counts.size() < kMinCountsLength)
-    fatal_error("fileio", kPlaceShortCounts, kStatusMdlProblem, kShortCountsText);
+    fatal_error(place::kMolShortCounts,
+                "WARNING: Problems reading a MDL file\n"
+                "         Cannot read atom and bond count\n"
+                "         Expected standard 6 character atom and bond count\n");
 
   const int natoms = clamped_int(column_text(counts, kAtomCountCols));
   if (counts.size() >= kChiralFlagMinLength) {
     const int chiral = clamped_int(column_text(counts, kChiralFlagCols));
-    if (chiral != 0 && chiral != 1) std::printf(kChiralFlagFormat, chiral);
+    if (chiral != 0 && chiral != 1)
+      std::printf(
+          "WARNING: The Chiral Flag should be either 0 or 1. The value of %d will be ignored.\n",
+          chiral);
   }
   if (clamped_int(column_text(counts, kAtomListCols)) > 0)
-    fatal_error("fileio", kPlaceAtomList, kStatusMdlProblem, kAtomListText);
+    fatal_error(place::kMolAtomList,
+                "WARNING: Problems reading the Count line of an MDL file\n"
+                "         There may be erroneous addition spaces or\n"
+                "         the file may contains Atom Lists, which are ignored\n");
 
   if (counts.find("V3000") != std::string::npos) {
     v3000_atom_map.clear();

@@ -2,6 +2,7 @@
 #ifndef FILEIO_READ_MOL_H
 #define FILEIO_READ_MOL_H
 
+#include <istream>
 #include <string>
 
 class FileIO;
@@ -14,6 +15,9 @@ constexpr int kMolEmptySlot = -1;
 // Makes the per-molecule arrays long enough to hold molecule i (a new entry has no atom count
 // yet); fatal for a negative index.
 void mol_ensure_entry(FileIO& io, int i);
+// Reads the next line and counts it; fatal for a carriage return inside it, as mol lines are
+// taken by their position and columns. False at the end of the text.
+bool read_mol_line(std::istream& in, std::string& line, long& line_count, const std::string& path);
 // Element index of an atom symbol; fatal naming the symbol, the line and the file when unknown.
 int mol_element_index(FileIO& io, const std::string& symbol);
 

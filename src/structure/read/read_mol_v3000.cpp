@@ -20,26 +20,6 @@ const size_t kMaxV3000LineLength = 32767;
 const char* const kV3000Delimiters = " \t\n\r";
 const char kContinuationMark = '-';
 
-const char* const kRGroupWarningText =
-    "WARNING: A molecule contains an R group which is not implemented!\n";
-const char* const kRGroupBlockWarningText =
-    "WARNING: RGROUP and RLOGIC blocks are not currently implemented and their contents are "
-    "ignored.\n";
-// Block of a kind the reader passes over: its name.
-const char* const kUnimplementedBlockFormat =
-    "WARNING: %s blocks are not currently implemented and their contents are ignored.\n";
-
-const char* const kNegativeCountFormat =
-    "Negative atom count %d in the V3000 COUNTS line at line %ld of \"%s\"\n";
-const char* const kAtomsBeforeCountsFormat =
-    "ATOM block before the COUNTS line at line %ld of \"%s\": molecule %d has no atom count\n";
-const char* const kTooManyAtomsFormat =
-    "More atom lines than the COUNTS count (%d) at line %ld of \"%s\"\n";
-
-const int kPlaceNegativeCount = 5320;
-const int kPlaceAtomsBeforeCounts = 5321;
-const int kPlaceTooManyAtoms = 5322;
-
 // Atom type of an R-group attachment, which the reader does not take.
 const char* const kRGroupType = "R#";
 // Tokens from this one on (counted from 1) are KEY=VALUE properties.
@@ -66,9 +46,7 @@ enum class LineRead { kFailed, kDone, kContinues };
 LineRead read_physical_line(std::istream& in, std::vector<std::string>& tokens, long& line_count,
                             const std::string& path) {
   std::string line;
-  if (!std::getline(in, line)) return LineRead::kFailed;
-  line_count++;
-  reject_stray_carriage_return(line, kPlaceMolCrOnly, path);
+  if (!read_mol_line(in, line, line_count, path)) return LineRead::kFailed;
   if (line.size() > kMaxV3000LineLength) return LineRead::kFailed;
   tokenize(tokens, line.c_str(), kV3000Delimiters);
   if (tokens.size() < 2 || tokens[0] != "M" || (tokens[1] != "V30" && tokens[1] != "END"))
@@ -123,8 +101,10 @@ bool FileIO::ReadV3000Block(std::istream& in, int i, bool /*verbose*/) {
         const int natoms = clamped_int(token(t, 4));
         if (natoms < 0)
           fatal_error(
-              "fileio", kPlaceNegativeCount, kStatusFatal,
-              strprintf(kNegativeCountFormat, natoms, mol_read_line, mol_read_path.c_str()));
+              place::kMolV3000NegativeCount,
+              strprintf(
+                  "Negative atom count %d in the V3000 COUNTS line at line %ld of file \"%s\"\n",
+                  natoms, mol_read_line, mol_read_path.c_str()));
         // The arrays grow with the atom lines, so a count larger than the file never allocates.
         const size_t m = static_cast<size_t>(i);
         mol_natoms[m] = natoms;
@@ -160,8 +140,10 @@ bool FileIO::ReadAtomBlock(std::istream& in, int i) {
   const size_t m = static_cast<size_t>(i);
   const int natoms = mol_natoms[m];
   if (natoms == kMolNoCounts)
-    fatal_error("fileio", kPlaceAtomsBeforeCounts, kStatusFatal,
-                strprintf(kAtomsBeforeCountsFormat, mol_read_line, mol_read_path.c_str(), i));
+    fatal_error(place::kMolAtomsBeforeCounts,
+                strprintf("ATOM block before the COUNTS line at line %ld of file \"%s\": molecule "
+                          "%d has no atom count\n",
+                          mol_read_line, mol_read_path.c_str(), i));
   std::vector<int>& atypes = mol_atypes[m];
   std::vector<double>& x = mol_x[m];
   const std::vector<std::string>& t = v3000_tokens;
@@ -170,10 +152,13 @@ bool FileIO::ReadAtomBlock(std::istream& in, int i) {
     if (!ReadV3000Line(in, v3000_tokens)) return false;
     if (token(t, 3) == "END") return true;
     const bool r_group = token(t, 4) == kRGroupType;
-    if (r_group) std::printf("%s", kRGroupWarningText);
+    if (r_group)
+      std::fputs("WARNING: A molecule contains an R group which is not implemented!\n", stdout);
     if (k >= static_cast<size_t>(natoms))
-      fatal_error("fileio", kPlaceTooManyAtoms, kStatusFatal,
-                  strprintf(kTooManyAtomsFormat, natoms, mol_read_line, mol_read_path.c_str()));
+      fatal_error(
+          place::kMolTooManyAtoms,
+          strprintf("More atom lines than the COUNTS count (%d) at line %ld of file \"%s\"\n",
+                    natoms, mol_read_line, mol_read_path.c_str()));
     v3000_atom_map[clamped_int(token(t, 3))] = static_cast<int>(k + 1);
     if (r_group) continue;  // the slot stays empty
     if (atypes.size() <= k) {
@@ -182,9 +167,7 @@ bool FileIO::ReadAtomBlock(std::istream& in, int i) {
     }
     atypes[k] = mol_element_index(*this, token(t, 4));
     for (size_t d = 0; d < 3; d++) x[3 * k + d] = leading_decimal(token(t, 5 + d));
-    if (!finite_xyz(&x[3 * k]))
-      fatal_not_finite(kPlaceMolNotFinite, strprintf("A coordinate at line %ld", mol_read_line),
-                       mol_read_path);
+    check_coordinate_line(&x[3 * k], place::kMolNotFinite, mol_read_line, mol_read_path);
     if (!all_properties(t, kFirstAtomProperty)) return false;
   }
 }
@@ -201,20 +184,33 @@ bool FileIO::ReadBondBlock(std::istream& in) {
   }
 }
 
-bool FileIO::ReadRGroupBlock(std::istream& in) {
-  if (bdebug) std::printf("%s", kRGroupBlockWarningText);
-  const std::vector<std::string>& t = v3000_tokens;
+namespace {
+
+// Reads V3000 lines up to the first end line (of the named block only, when one is named); false
+// when a line cannot be read first.
+bool pass_over_block(FileIO& io, std::istream& in, const char* block) {
+  const std::vector<std::string>& t = io.v3000_tokens;
   for (;;) {
-    if (!ReadV3000Line(in, v3000_tokens)) return false;
-    if (token(t, 3) == "END" && token(t, 4) == "RGROUP") return true;
+    if (!io.ReadV3000Line(in, io.v3000_tokens)) return false;
+    if (token(t, 3) == "END" && (block == nullptr || token(t, 4) == block)) return true;
   }
 }
 
+}  // namespace
+
+bool FileIO::ReadRGroupBlock(std::istream& in) {
+  if (bdebug)
+    std::fputs(
+        "WARNING: RGROUP and RLOGIC blocks are not currently implemented and their contents are "
+        "ignored.\n",
+        stdout);
+  return pass_over_block(*this, in, "RGROUP");
+}
+
 bool FileIO::ReadUnimplementedBlock(std::istream& in, const std::string& name) {
-  if (bdebug) std::printf(kUnimplementedBlockFormat, name.c_str());
-  const std::vector<std::string>& t = v3000_tokens;
-  for (;;) {
-    if (!ReadV3000Line(in, v3000_tokens)) return false;
-    if (token(t, 3) == "END") return true;
-  }
+  if (bdebug)
+    std::printf(
+        "WARNING: %s blocks are not currently implemented and their contents are ignored.\n",
+        name.c_str());
+  return pass_over_block(*this, in, nullptr);
 }

@@ -18,42 +18,19 @@ namespace {
 const char* const kAtomRecord = "ATOM";
 const char* const kCellRecord = "CRYST1";
 
-// A fixed field: 0-based first position and width within the line.
-struct Field {
-  size_t start;
-  size_t width;
-};
-
 // a, b, c, alpha, beta, gamma of the CRYST1 record (PDB columns 7-15, 16-24, 25-33, 34-40, 41-47,
 // 48-54).
-const Field kCellFields[6] = {{6, 9}, {15, 9}, {24, 9}, {33, 7}, {40, 7}, {47, 7}};
+const FixedColumns kCellFields[6] = {{7, 9}, {16, 9}, {25, 9}, {34, 7}, {41, 7}, {48, 7}};
 // x, y, z of the ATOM record (PDB columns 31-38, 39-46, 47-54).
-const Field kCoordFields[3] = {{30, 8}, {38, 8}, {46, 8}};
+const FixedColumns kCoordFields[3] = {{31, 8}, {39, 8}, {47, 8}};
 // First two characters of the atom name (PDB columns 13-14).
-const Field kAtomNameElementField = {12, 2};
+const FixedColumns kAtomNameElementField = {13, 2};
 // Element symbol (PDB columns 77-78); the atom name decides only when this holds no known symbol.
-const Field kElementSymbolField = {76, 2};
-
-//   natoms = <count>
-const char* const kNatomsFormat = "  natoms = %d\n";
-
-const char* const kNoCellFormat = "ERROR: No CRYST1 line: the cell of PDB file \"%s\" is missing\n";
-const char* const kUnknownElementFormat =
-    "ERROR: Unknown element in atom name \"%s\" (columns 13-14) and element symbol \"%s\" "
-    "(columns 77-78) at line %d of PDB file \"%s\"\n";
-
-const int kPlaceOpen = 950;
-const int kPlaceNoCell = 5200;
-const int kPlaceUnknownElement = 5201;
-
-bool begins_with(const std::string& line, const char* word) {
-  return line.compare(0, std::char_traits<char>::length(word), word) == 0;
-}
+const FixedColumns kElementSymbolField = {77, 2};
 
 // The characters of a field that the line holds, trimmed; a field at or past the line end is empty.
-std::string field_text(const std::string& line, const Field& f) {
-  if (f.start >= line.size()) return std::string();
-  std::string text = line.substr(f.start, f.width);
+std::string field_text(const std::string& line, const FixedColumns& f) {
+  const std::string text = column_text(line, f);
   std::vector<char> buffer(text.begin(), text.end());
   buffer.push_back('\0');
   c_trim(buffer.data());
@@ -61,7 +38,7 @@ std::string field_text(const std::string& line, const Field& f) {
 }
 
 // A field read as a decimal number from its longest numeric prefix; 0 when there is none.
-double field_number(const std::string& line, const Field& f) {
+double field_number(const std::string& line, const FixedColumns& f) {
   return decimal_prefix(field_text(line, f));
 }
 
@@ -78,23 +55,25 @@ int atom_element(const FileIO& io, const std::string& line, int line_number, con
   atype = io.find_element_index_one_letter(symbol_text);
   if (atype >= 0) return atype;
   fatal_error(
-      "fileio", kPlaceUnknownElement, kStatusFatal,
-      strprintf(kUnknownElementFormat, name_text.c_str(), symbol_text.c_str(), line_number, path));
+      place::kPdbUnknownElement,
+      strprintf("Unknown element in atom name \"%s\" (columns 13-14) and element symbol \"%s\" "
+                "(columns 77-78) at line %d of PDB file \"%s\"\n",
+                name_text.c_str(), symbol_text.c_str(), line_number, path));
 }
 
 }  // namespace
 
 void FileIO::read_data_pdb(const char* path) {
-  InputFile file(path, kPlaceOpen);
+  InputFile file(path, place::kPdbOpen);
   print_reading_file(path);
   const std::vector<std::string> lines = file.read_lines();
 
   int natoms = 0;
   for (const std::string& line : lines) {
-    reject_stray_carriage_return(line, kPlacePdbCrOnly, path);
-    if (begins_with(line, kAtomRecord)) natoms++;
+    reject_stray_carriage_return(line, place::kPdbStrayCr, path);
+    if (starts_with(line, kAtomRecord)) natoms++;
   }
-  std::printf(kNatomsFormat, natoms);
+  std::printf("  natoms = %d\n", natoms);
 
   std::vector<int> atypes(static_cast<size_t>(natoms));
   std::vector<double> x(3 * static_cast<size_t>(natoms));
@@ -103,21 +82,22 @@ void FileIO::read_data_pdb(const char* path) {
   size_t iatom = 0;
   for (size_t l = 0; l < lines.size(); l++) {
     const std::string& line = lines[l];
-    if (begins_with(line, kCellRecord)) {
+    if (starts_with(line, kCellRecord)) {
       for (int p = 0; p < 6; p++) cell[p] = field_number(line, kCellFields[p]);
       print_cell_lines(cell);
       has_cell = true;
-    } else if (begins_with(line, kAtomRecord)) {
+    } else if (starts_with(line, kAtomRecord)) {
       atypes[iatom] = atom_element(*this, line, static_cast<int>(l) + 1, path);
       for (int d = 0; d < 3; d++)
         x[3 * iatom + static_cast<size_t>(d)] = field_number(line, kCoordFields[d]);
-      if (!finite_xyz(&x[3 * iatom]))
-        fatal_not_finite(kPlacePdbNotFinite, strprintf("A coordinate at line %zu", l + 1), path);
+      check_coordinate_line(&x[3 * iatom], place::kPdbNotFinite, static_cast<long>(l) + 1, path);
       iatom++;
     }
   }
   std::fflush(stdout);
-  if (!has_cell) fatal_error("fileio", kPlaceNoCell, kStatusFatal, strprintf(kNoCellFormat, path));
+  if (!has_cell)
+    fatal_error(place::kPdbNoCell,
+                strprintf("No CRYST1 line: the cell of PDB file \"%s\" is missing\n", path));
 
   for (int p = 0; p < 6; p++) cell_latt[p] = cell[p];
   cell_cell6_to_latt3x3(cell_latt, latt3x3);
@@ -130,7 +110,7 @@ void FileIO::read_data_pdb(const char* path) {
   for (size_t i = 0; i < static_cast<size_t>(natoms); i++) {
     coord_c2f(&cif_x[3 * i], &cif_x_s[3 * i]);
     if (!finite_xyz(&cif_x_s[3 * i]))
-      fatal_not_finite(kPlacePdbNotFinite, strprintf("The fractional position of atom %zu", i + 1),
-                       path);
+      fatal_not_finite(place::kPdbNotFinite,
+                       strprintf("The fractional position of atom %zu", i + 1), path);
   }
 }

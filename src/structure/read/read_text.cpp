@@ -20,9 +20,6 @@
 
 namespace {
 
-const int kPlaceReadFailed = 5620;
-const int kPlaceOutOfMemory = 5621;
-
 // Bytes asked of one read call.
 const size_t kReadChunkBytes = size_t{1} << 16;
 
@@ -35,22 +32,23 @@ ssize_t read_retrying(int fd, char* buffer, size_t count) {
   return n;
 }
 
-// Reading file "<path>"...
-const char* const kReadingFileFormat = "Reading file \"%s\"... \n";
-
-// Cell lines, each value in the shortest form of six significant digits.
-const char* const kCellLineFormats[6] = {
-    "  Cell lattice a = %g\n",     "  Cell lattice b = %g\n",     "  Cell lattice c = %g\n",
-    "  Cell lattice alpha = %g\n", "  Cell lattice beta  = %g\n", "  Cell lattice gamma = %g\n"};
+// Names in the six cell lines, "beta" padded to the two blanks its line has always had.
+const char* const kCellLineNames[6] = {"a", "b", "c", "alpha", "beta ", "gamma"};
 
 }  // namespace
+
+std::string column_text(const std::string& line, const FixedColumns& c) {
+  const size_t start = c.first - 1;
+  if (start >= line.size()) return std::string();
+  return line.substr(start, c.width);
+}
 
 int clamped_int(const std::string& text) {
   const long value = std::strtol(text.c_str(), nullptr, 10);
   return static_cast<int>(std::min<long>(std::max<long>(value, INT_MIN), INT_MAX));
 }
 
-InputFile::InputFile(const char* path, int open_place) : path_(path) {
+InputFile::InputFile(const char* path, const FatalPlace& open_place) : path_(path) {
   do {
     fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
   } while (fd_ < 0 && errno == EINTR);
@@ -72,9 +70,9 @@ void InputFile::close_file() {
 }
 
 void InputFile::fatal_out_of_memory(size_t bytes) const {
-  fatal_error("fileio", kPlaceOutOfMemory, kStatusFatal, "",
-              strprintf("Out of memory reading input file \"%s\" after %zu bytes\n", path_.c_str(),
-                        bytes));
+  fatal_error(
+      place::kReadOutOfMemory, "",
+      strprintf("Out of memory reading input file \"%s\" after %zu bytes\n", path_.c_str(), bytes));
 }
 
 void InputFile::append_rest(std::string& text) const {
@@ -86,9 +84,9 @@ void InputFile::append_rest(std::string& text) const {
     const ssize_t n = read_retrying(fd_, &text[used], kReadChunkBytes);
     if (n < 0) {
       const int error = errno;
-      fatal_error("fileio", kPlaceReadFailed, kStatusFatal, "",
-                  strprintf("Failed to read input file \"%s\" after %zu bytes: %s\n",
-                            path_.c_str(), used, std::strerror(error)));
+      fatal_error(place::kReadFailed, "",
+                  strprintf("Failed to read input file \"%s\" after %zu bytes: %s\n", path_.c_str(),
+                            used, std::strerror(error)));
     }
     text.resize(used + static_cast<size_t>(n));
     if (n == 0) return;
@@ -148,11 +146,11 @@ TextStream::TextStream(const std::string& text) : std::istream(nullptr), buffer_
 }
 
 void print_cell_lines(const double* cell) {
-  for (int i = 0; i < 6; i++) std::printf(kCellLineFormats[i], cell[i]);
+  for (int i = 0; i < 6; i++) std::printf("  Cell lattice %s = %g\n", kCellLineNames[i], cell[i]);
 }
 
 void print_reading_file(const char* path) {
   if (!bverbose_local) return;
-  std::printf(kReadingFileFormat, path);
+  std::printf("Reading file \"%s\"... \n", path);
   std::fflush(stdout);
 }

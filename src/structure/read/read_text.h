@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "fatal_places.h"
+
 // An input file open for reading, closed when read or destroyed (also when a fatal error unwinds).
 // Fatal at open_place ("Failed to open input file "<path>"") when the path cannot be opened or is
 // a folder. Reading is fatal 5620 when a read fails (the reason named) and 5621 when memory runs
 // out, so an error is never taken for the end of the file.
 class InputFile {
  public:
-  InputFile(const char* path, int open_place);
+  InputFile(const char* path, const FatalPlace& open_place);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -49,6 +51,16 @@ class TextStream : public std::istream {
     explicit Buffer(const std::string& text);
   } buffer_;
 };
+
+// A field at fixed columns of a record, as the format's documents number them: 1-based first
+// column and width.
+struct FixedColumns {
+  size_t first;
+  size_t width;
+};
+
+// The text of a field, cut short where the line ends inside it; empty past the line end.
+std::string column_text(const std::string& line, const FixedColumns& c);
 
 // Leading base-10 whole number of a text by strtol's rules (blanks skipped, 0 without digits),
 // clamped to the int range.

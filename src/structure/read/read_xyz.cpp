@@ -14,26 +14,11 @@
 
 namespace {
 
-const char* const kBadCountFormat = "Invalid atom count %ld in line 1 of XYZ file \"%s\"\n";
-const char* const kTooFewLinesFormat =
-    "XYZ file \"%s\" ends at line %ld: its count line gives %d atoms, the file holds %d atom "
-    "lines\n";
-const char* const kShortLineFormat =
-    "Line %ld of XYZ file \"%s\" does not hold an element symbol and three coordinates\n";
-const char* const kUnknownElementFormat =
-    "Unknown element symbol \"%s\" at line %ld of file \"%s\"\n";
-
-const int kPlaceOpen = 736;
-const int kPlaceBadCount = 5300;
-const int kPlaceTooFewLines = 5301;
-const int kPlaceShortLine = 5302;
-const int kPlaceUnknownElement = 5303;
-
 // One line with its line feed removed and, for CR LF files, its carriage return too; fatal for a
 // carriage return inside it, as the count, comment and atom lines are taken by their position.
 bool read_line(std::istream& in, std::string& line, const char* path) {
   if (!std::getline(in, line)) return false;
-  reject_stray_carriage_return(line, kPlaceXyzCrOnly, path);
+  reject_stray_carriage_return(line, place::kXyzStrayCr, path);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
@@ -41,7 +26,7 @@ bool read_line(std::istream& in, std::string& line, const char* path) {
 }  // namespace
 
 void FileIO::read_data_xyz(const char* path) {
-  InputFile file(path, kPlaceOpen);
+  InputFile file(path, place::kXyzOpen);
   print_reading_file(path);
   const std::string text = file.read_text();
   TextStream in(text);
@@ -50,7 +35,8 @@ void FileIO::read_data_xyz(const char* path) {
   read_line(in, line, path);
   const long count = std::strtol(line.c_str(), nullptr, 10);
   if (count < 0 || count > INT_MAX)
-    fatal_error("fileio", kPlaceBadCount, kStatusFatal, strprintf(kBadCountFormat, count, path));
+    fatal_error(place::kXyzBadCount,
+                strprintf("Invalid atom count %ld in line 1 of XYZ file \"%s\"\n", count, path));
   const int n = static_cast<int>(count);
   read_line(in, line, path);  // comment line
 
@@ -60,23 +46,27 @@ void FileIO::read_data_xyz(const char* path) {
   for (int i = 0; i < n; i++) {
     const long line_number = i + 3L;
     if (!read_line(in, line, path))
-      fatal_error("fileio", kPlaceTooFewLines, kStatusFatal,
-                  strprintf(kTooFewLinesFormat, path, line_number, n, i));
+      fatal_error(place::kXyzTooFewLines, strprintf("XYZ file \"%s\" ends at line %ld: its count "
+                                                    "line gives %d atoms, the file holds %d atom "
+                                                    "lines\n",
+                                                    path, line_number, n, i));
     triml(line);
     // Fields are the runs of text between blanks; a tab is an ordinary character.
     const std::vector<std::string> fields = split_string_dl(line, ' ');
     if (fields.size() < 4)
-      fatal_error("fileio", kPlaceShortLine, kStatusFatal,
-                  strprintf(kShortLineFormat, line_number, path));
+      fatal_error(
+          place::kXyzShortLine,
+          strprintf(
+              "Line %ld of XYZ file \"%s\" does not hold an element symbol and three coordinates\n",
+              line_number, path));
     const int atype = find_element_index_one_letter(fields[0]);
     if (atype < 0)
-      fatal_error("fileio", kPlaceUnknownElement, kStatusFatal,
-                  strprintf(kUnknownElementFormat, fields[0].c_str(), line_number, path));
+      fatal_error(place::kXyzUnknownElement,
+                  strprintf("Unknown element symbol \"%s\" at line %ld of file \"%s\"\n",
+                            fields[0].c_str(), line_number, path));
     atypes.push_back(atype);
     for (int d = 1; d <= 3; d++) x.push_back(std::strtod(fields[d].c_str(), nullptr));
-    if (!finite_xyz(&x[x.size() - 3]))
-      fatal_not_finite(kPlaceXyzNotFinite, strprintf("A coordinate at line %ld", line_number),
-                       path);
+    check_coordinate_line(&x[x.size() - 3], place::kXyzNotFinite, line_number, path);
   }
 
   natoms_cif = n;

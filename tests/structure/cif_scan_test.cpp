@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "death.h"
+#include "read_cif_loops.h"
+#include "read_text.h"
+
+namespace {
+
+const std::string kSymmetryLoop = "loop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n'-x, -y, -z'\n";
+const std::string kAtomTags =
+    "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+    "_atom_site_fract_z\n";
+// A bond loop led by a label tag would be taken for an atom-site loop (it contains "_atom_site").
+const std::string kBondTags =
+    "loop_\n_geom_bond_distance\n_geom_bond_atom_site_label_1\n_geom_bond_atom_site_label_2\n"
+    "_geom_bond_site_symmetry_2\n_ccdc_geom_bond_type\n";
+
+CifScan scan_text(const std::string& text) { return scan_cif_lines(split_lines(text), "in.cif"); }
+
+using Texts = std::vector<std::string>;
+
+// What a scan should give; a null text is a member the file does not set.
+struct ScanCase {
+  const char* name;
+  std::string text;
+  const char* identifier;
+  const char* chemical_name;
+  const char* spacegroup_name;
+  Texts operations;
+  Texts atom_labels;
+  Texts bond_labels;
+  int fract_tag_count;
+  bool atom_loop_read;
+  std::string missing_atom_tag;
+};
+
+void expect_optional(const std::optional<std::string>& got, const char* want, const char* what) {
+  SCOPED_TRACE(what);
+  if (want == nullptr) {
+    EXPECT_FALSE(got.has_value()) << *got;
+  } else {
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, want);
+  }
+}
+
+}  // namespace
+
+TEST(CifScanTest, LinesGiveTheirMembersWithoutAnObject) {
+  const ScanCase cases[] = {
+      {"empty file", "", nullptr, nullptr, nullptr, {}, {}, {}, 0, false, ""},
+      {"a loop line right after the operations ends them and opens the atom loop",
+       kSymmetryLoop + kAtomTags + "C1 C 0.1 0.2 0.3\n", nullptr, nullptr, nullptr,
+       {"x,y,z", "-x,-y,-z"}, {"C1"}, {}, 3, true, ""},
+      {"an empty line after the operations lets the atom loop be read",
+       kSymmetryLoop + "\n" + kAtomTags + "C1 C 0.1 0.2 0.3\nO1 O 0.4 0.5 0.6\n", nullptr, nullptr,
+       nullptr, {"x,y,z", "-x,-y,-z"}, {"C1", "O1"}, {}, 3, true, ""},
+      {"identifier column of either tag is dropped from the operations",
+       "loop_\n_symmetry_equiv_pos_site_id\n_symmetry_equiv_pos_as_xyz\n1 x,y,z\n"
+       "2 -x,1/2+y,1/2-z\nloop_\n_space_group_symop_id\n_space_group_symop_operation_xyz\n"
+       "3 -x,-y,-z\n",
+       nullptr, nullptr, nullptr, {"x,y,z", "-x,1/2+y,1/2-z", "-x,-y,-z"}, {}, {}, 0, false, ""},
+      {"the later of block name and common name is the identifier",
+       "data_abc\n_chemical_name_common 'form I'\n_symmetry_space_group_name_H-M 'P 21/c'\n",
+       "form I", "form I", "'P 21/c'", {}, {}, {}, 0, false, ""},
+      {"a block name alone", "DATA_X\n", "X", nullptr, nullptr, {}, {}, {}, 0, false, ""},
+      {"a text field hides its loops and tags",
+       ";\nloop_\n" + kAtomTags.substr(6) + "C1 C 0 0 0\n ;\n;\ndata_after\n", "after", nullptr,
+       nullptr, {}, {}, {}, 0, false, ""},
+      {"an atom loop without type symbols is passed over and named",
+       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+       "C1 0.1 0.2 0.3\n",
+       nullptr, nullptr, nullptr, {}, {}, {}, 3, false, "_atom_site_type_symbol"},
+      {"a complete loop after an incomplete one is read; the first missing tag stays",
+       "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_Cartn_x\n\n" + kAtomTags +
+           "N1 N 0 0 0\n",
+       nullptr, nullptr, nullptr, {}, {"N1"}, {}, 3, true, "_atom_site_fract_x"},
+      {"a label tag given twice takes the later column",
+       "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+       "_atom_site_fract_z\n_atom_site_label\nC1 C 0 0 0 late\n",
+       nullptr, nullptr, nullptr, {}, {"late"}, {}, 3, true, ""},
+      {"bonds before the atoms are read, bonds after them are not",
+       kBondTags + "1.2 C1 O1 . S\nloop_\n" + kAtomTags.substr(6) + "C1 C 0 0 0\n\n" + kBondTags +
+           "1.3 N1 O1 . D\n",
+       nullptr, nullptr, nullptr, {}, {"C1"}, {"C1"}, 3, true, ""},
+      {"nothing after the first complete atom loop is read",
+       kAtomTags + "C1 C 0 0 0\n\ndata_second\n" + kSymmetryLoop, nullptr, nullptr, nullptr, {},
+       {"C1"}, {}, 3, true, ""},
+  };
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CifScan scan = scan_text(c.text);
+    expect_optional(scan.identifier, c.identifier, "identifier");
+    expect_optional(scan.chemical_name, c.chemical_name, "chemical name");
+    expect_optional(scan.spacegroup_name, c.spacegroup_name, "space-group name");
+    EXPECT_EQ(scan.operations, c.operations);
+    EXPECT_EQ(scan.atoms.label, c.atom_labels);
+    EXPECT_EQ(scan.bonds.label_1, c.bond_labels);
+    EXPECT_EQ(scan.fract_tag_count, c.fract_tag_count);
+    EXPECT_EQ(scan.atom_loop_read, c.atom_loop_read);
+    EXPECT_EQ(scan.missing_atom_tag, c.missing_atom_tag);
+    // Every column of a loop holds one entry per row.
+    EXPECT_EQ(scan.atoms.type_symbol.size(), scan.atoms.label.size());
+    EXPECT_EQ(scan.atoms.fract_z.size(), scan.atoms.label.size());
+    EXPECT_EQ(scan.bonds.bond_type.size(), scan.bonds.label_1.size());
+  }
+}
+
+TEST(CifScanTest, AtomRowsKeepEveryColumnAsText) {
+  const CifScan scan =
+      scan_text(kBondTags + "1.20(3) C1 O1 1_555 S\n" + "loop_\n" + kAtomTags.substr(6) +
+                "Fe1 Fe3+ 0.1(2) -0.5 .25\n");
+  EXPECT_EQ(scan.atoms.type_symbol, Texts{"Fe3+"});
+  EXPECT_EQ(scan.atoms.fract_x, Texts{"0.1(2)"});
+  EXPECT_EQ(scan.atoms.fract_y, Texts{"-0.5"});
+  EXPECT_EQ(scan.atoms.fract_z, Texts{".25"});
+  EXPECT_EQ(scan.bonds.label_2, Texts{"O1"});
+  EXPECT_EQ(scan.bonds.distance, Texts{"1.20(3)"});
+  EXPECT_EQ(scan.bonds.site_symmetry_2, Texts{"1_555"});
+  EXPECT_EQ(scan.bonds.bond_type, Texts{"S"});
+}
+
+TEST(CifScanTest, CellTagsAndNumberSetOnlyWhatTheFileGives) {
+  const CifScan scan = scan_text(
+      "_cell_length_a 7.5(2)\n_cell_angle_gamma 120\n_cell_length_a 8\n"
+      "_space_group_IT_number 14\n");
+  const bool given[6] = {true, false, false, false, false, true};
+  for (int i = 0; i < 6; i++) {
+    SCOPED_TRACE(kCifCellTags[i]);
+    EXPECT_EQ(scan.cell_given[i], given[i]);
+  }
+  EXPECT_EQ(scan.cell[0], 8.0);  // the later line wins
+  EXPECT_EQ(scan.cell[5], 120.0);
+  ASSERT_TRUE(scan.spacegroup_number.has_value());
+  EXPECT_EQ(*scan.spacegroup_number, 14);
+
+  const CifScan bare = scan_text("_cell_length_b 7.5(2)\n");
+  EXPECT_EQ(bare.cell[1], 7.5);
+  EXPECT_FALSE(bare.spacegroup_number.has_value());
+}
+
+TEST(CifScanDeathTest, FatalLinesNameThePathTheScanIsGiven) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* regex;
+  } cases[] = {
+      {"atom row of four values", kAtomTags + "C1 C 0 0 0\nO1 O 0 0\n",
+       "line 2165 : \nNot enough columns: O1 O 0 0\nAt least 5 columns are expected!\n"},
+      {"bond row of three values", kBondTags + "1.2 C1 O1\n",
+       "line 2394 : \nNot enough columns: 1.2 C1 O1\nAt least 5 columns are expected!\n"},
+      {"text field never closed", "data_x\n;\nloop_\n",
+       "line 5105 : \nText field opened at line 2 of file \"in.cif\" is never closed"},
+      {"cell value on the next line", "_cell_length_c\n10\n",
+       "line 5106 : \n_cell_length_c at line 1 of file \"in.cif\" holds no number"},
+      {"carriage return inside a line", "data_x\r_cell_length_a 5\n",
+       "line 5510 : \nLines of file \"in.cif\" end in carriage returns alone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FATAL(scan_text(c.text), 255, c.regex);
+  }
+}
