@@ -32,7 +32,7 @@ std::string folder_file(const std::string& folder, const char* name) {
 
 // stem with the extension, announced on standard output before the file is written.
 std::string announced_output_name(const std::string& stem, const char* extension) {
-  const std::string name = strprintf("%s.%s", stem.c_str(), extension);
+  std::string name = strprintf("%s.%s", stem.c_str(), extension);
   std::printf("Output to file: %s\n", name.c_str());
   std::fflush(stdout);
   return name;
