@@ -10,25 +10,28 @@
 
 namespace {
 
-[[noreturn]] void fail_to_open(const char* path, const FatalPlace& place, OpenFailure failure) {
+std::string open_failure_message(const char* path, OpenFailure failure) {
   switch (failure) {
     case OpenFailure::kBareOnStdout:
-      fatal_error(place, strprintf("Failed to open output file %s\n", path));
     case OpenFailure::kBareOnStderr:
-      fatal_error(place, "", strprintf("Failed to open output file %s\n", path));
+      return strprintf("Failed to open output file %s\n", path);
     case OpenFailure::kQuotedOnStderr:
-      fatal_error(place, "", strprintf("Failed to open output file \"%s\"\n", path));
+      return strprintf("Failed to open output file \"%s\"\n", path);
     case OpenFailure::kErrorQuotedOnStderr:
       break;
   }
-  fatal_error(place, "", strprintf("ERROR: Failed to open output file \"%s\"\n", path));
+  return strprintf("ERROR: Failed to open output file \"%s\"\n", path);
 }
 
 }  // namespace
 
 OutputFile open_output_file(const char* path, const FatalPlace& place, OpenFailure failure) {
   OutputFile file(kFileioOutputPlaces);
-  if (!file.open(path)) fail_to_open(path, place, failure);
+  if (!file.open(path)) {
+    const std::string message = open_failure_message(path, failure);
+    if (failure == OpenFailure::kBareOnStdout) fatal_error(place, message);
+    fatal_error(place, "", message);
+  }
   return file;
 }
 
