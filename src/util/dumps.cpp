@@ -9,49 +9,27 @@
 
 namespace {
 
-// Fatal places of the three dumps.
-constexpr int kMatrixPlace = 1563;
-constexpr int kVectorPlace = 1629;
-constexpr int kColumnsPlace = 1655;
-// A dump that cannot create its file ends the process with status 1, not 255.
-constexpr int kCreateFailedStatus = 1;
 // Places of a dump whose file failed after it opened (status 255).
 constexpr OutputFilePlaces kDumpOutputPlaces = {place::kDumpWriteFailed, place::kDumpRenameFailed,
                                                  place::kDumpTempFailed};
 
-const char* const kCreateFailedFormat = "Failed to create file %s\n";
-
-// Matrix block header: eight blanks over the row numbers, then column numbers.
-const char* const kMatrixHeaderLeadFormat = "%8s";
-const char* const kMatrixColumnNumberFormat = "%13d";
-// Matrix row: row number, four blanks, then the block's values.
-const char* const kMatrixRowNumberFormat = "%7d    ";
-const char* const kMatrixValueFormat = "%13.8f";
-// Vector: values side by side.
-const char* const kVectorValueFormat = "%14.7f";
-// Column table: a blank and the value, per column; a missing value is as wide, all blanks.
-const char* const kColumnValueFormat = " %14.7f";
-const char* const kColumnMissingValue = "               ";
-// Sizes of the column table, on standard output.
-const char* const kColumnCountFormat = "ncols = %d\n";
-const char* const kRowCountFormat = "nrows = %d\n";
-
-OutputFile create_file(const char* path, int place) {
+// Opens a dump's file; one that cannot be created ends the process at the dump's place.
+OutputFile create_file(const char* path, const FatalPlace& place) {
   OutputFile file(kDumpOutputPlaces);
-  if (!file.open(path)) {
-    fatal_error("cvutil", place, kCreateFailedStatus, strprintf(kCreateFailedFormat, path));
-  }
+  if (!file.open(path)) fatal_error(place, strprintf("Failed to create file %s\n", path));
   return file;
 }
 
-// One block of the matrix: columns first to first + count - 1, every row.
+// One block of the matrix: columns first to first + count - 1, every row. A header of eight
+// blanks over the row numbers, then the column numbers; each row its number, four blanks, then
+// the block's values.
 void write_matrix_block(FILE* file, const double* const* m, int n, int first, int count) {
-  std::fprintf(file, kMatrixHeaderLeadFormat, "");
-  for (int c = first; c < first + count; c++) std::fprintf(file, kMatrixColumnNumberFormat, c);
+  std::fprintf(file, "%8s", "");
+  for (int c = first; c < first + count; c++) std::fprintf(file, "%13d", c);
   std::fputc('\n', file);
   for (int i = 0; i < n; i++) {
-    std::fprintf(file, kMatrixRowNumberFormat, i);
-    for (int c = first; c < first + count; c++) std::fprintf(file, kMatrixValueFormat, m[i][c]);
+    std::fprintf(file, "%7d    ", i);
+    for (int c = first; c < first + count; c++) std::fprintf(file, "%13.8f", m[i][c]);
     std::fputc('\n', file);
   }
 }
@@ -59,7 +37,7 @@ void write_matrix_block(FILE* file, const double* const* m, int n, int first, in
 }  // namespace
 
 void output_matrix(const double* const* m, int n, int ncols, const char* path) {
-  OutputFile out = create_file(path, kMatrixPlace);
+  OutputFile out = create_file(path, place::kMatrixDumpCreate);
   FILE* file = out.get();
   if (ncols < 1) ncols = 1;
   if (n < 0) n = 0;
@@ -72,11 +50,11 @@ void output_matrix(const double* const* m, int n, int ncols, const char* path) {
 }
 
 void output_vector(const double* v, int n, int per_line, const char* path) {
-  OutputFile out = create_file(path, kVectorPlace);
+  OutputFile out = create_file(path, place::kVectorDumpCreate);
   FILE* file = out.get();
   if (per_line < 1) per_line = 1;
   for (int i = 0; i < n; i++) {
-    std::fprintf(file, kVectorValueFormat, v[i]);
+    std::fprintf(file, "%14.7f", v[i]);  // values side by side
     if ((i + 1) % per_line == 0) std::fputc('\n', file);
   }
   std::fputc('\n', file);
@@ -84,19 +62,20 @@ void output_vector(const double* v, int n, int per_line, const char* path) {
 }
 
 void output_vvector(std::vector<std::vector<double>> columns, const char* path) {
-  OutputFile out = create_file(path, kColumnsPlace);
+  OutputFile out = create_file(path, place::kColumnsDumpCreate);
   FILE* file = out.get();
   const size_t rows = columns.empty() ? 0 : columns.front().size();
-  std::printf(kColumnCountFormat, static_cast<int>(columns.size()));
+  std::printf("ncols = %d\n", static_cast<int>(columns.size()));
   std::fflush(stdout);
-  std::printf(kRowCountFormat, static_cast<int>(rows));
+  std::printf("nrows = %d\n", static_cast<int>(rows));
   std::fflush(stdout);
   for (size_t r = 0; r < rows; r++) {
     for (const auto& column : columns) {
+      // A blank and the value per column; a missing value is as wide, all blanks.
       if (r < column.size()) {
-        std::fprintf(file, kColumnValueFormat, column[r]);
+        std::fprintf(file, " %14.7f", column[r]);
       } else {
-        std::fputs(kColumnMissingValue, file);
+        std::fputs("               ", file);
       }
     }
     std::fputc('\n', file);

@@ -62,6 +62,13 @@ void invert(const double in[3][3], double out[3][3]) {
   out[2][2] = (in[0][0] * in[1][1] - in[0][1] * in[1][0]) * r;
 }
 
+bool all_finite(const double* v, int n) {
+  for (int i = 0; i < n; i++) {
+    if (!std::isfinite(v[i])) return false;
+  }
+  return true;
+}
+
 double get_magnitude(const double v[3]) {
   return std::sqrt((v[0] * v[0] + v[1] * v[1]) + v[2] * v[2]);
 }

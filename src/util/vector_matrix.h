@@ -8,6 +8,9 @@
 // Smallest |determinant| that invert accepts.
 constexpr double kInvertMinDeterminant = 1e-30;
 
+// True when each of the n values from v is a finite number (not nan, not infinite).
+bool all_finite(const double* v, int n);
+
 // Determinant by expansion along the first row.
 double det(const double m[3][3]);
 

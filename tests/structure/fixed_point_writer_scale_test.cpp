@@ -14,13 +14,18 @@
 
 namespace {
 
-std::string printf_line(const char* format, const char* symbol, const double* x, bool mol) {
+// The XYZ atom line as printf gives it.
+std::string printf_xyz_line(const char* symbol, const double* x) {
   char buf[1200];
-  if (mol) {
-    std::snprintf(buf, sizeof buf, format, x[0], x[1], x[2], symbol);
-  } else {
-    std::snprintf(buf, sizeof buf, format, symbol, x[0], x[1], x[2]);
-  }
+  std::snprintf(buf, sizeof buf, "%2s %14.10f %14.10f %14.10f\n", symbol, x[0], x[1], x[2]);
+  return buf;
+}
+
+// The mol atom line as printf gives it.
+std::string printf_mol_line(const char* symbol, const double* x) {
+  char buf[1200];
+  std::snprintf(buf, sizeof buf, " %9.4f %9.4f %9.4f %-2s  0  0  0  0  0  0  0  0  0  0\n", x[0],
+                x[1], x[2], symbol);
   return buf;
 }
 
@@ -86,9 +91,8 @@ TEST(FixedPointWriter, XyzAndMolLinesEqualThePrintfFormats) {
   char symbol[3];
   for (int i = 0; i < n; i++) {
     io.find_element_name_from_index(types[i], symbol);
-    xyz += printf_line("%2s %14.10f %14.10f %14.10f\n", symbol, &x[3 * i], false);
-    mol += printf_line(" %9.4f %9.4f %9.4f %-2s  0  0  0  0  0  0  0  0  0  0\n", symbol, &x[3 * i],
-                       true);
+    xyz += printf_xyz_line(symbol, &x[3 * i]);
+    mol += printf_mol_line(symbol, &x[3 * i]);
   }
   mol += "M  END\n";
   EXPECT_EQ(read_file(dir.file("a.xyz")), xyz);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "cell_fixture.h"
 #include "death.h"
 #include "fileio.h"
 
@@ -16,15 +17,9 @@ std::string g9(double v) {
   return buf;
 }
 
-void set_cell(FileIO& io, double a, double b, double c, double alpha, double beta, double gamma) {
-  const double cell[6] = {a, b, c, alpha, beta, gamma};
-  for (int i = 0; i < 6; i++) io.cell_latt[i] = cell[i];
-  io.cell_cell6_to_latt3x3(io.cell_latt, io.latt3x3);
-}
-
 TEST(Lattice, RightAnglesCarryTheSmallTermsOfThisPi) {
   FileIO io;
-  set_cell(io, 10, 11, 12, 90, 90, 90);
+  set_cell_with_lattice(io, 10, 11, 12, 90, 90, 90);
   // Columns are the cell vectors; entries below the diagonal are exactly zero.
   EXPECT_EQ(io.latt3x3[0][0], 10.0);
   EXPECT_EQ(io.latt3x3[1][1], 11.0);
@@ -36,7 +31,7 @@ TEST(Lattice, RightAnglesCarryTheSmallTermsOfThisPi) {
   EXPECT_EQ(g9(io.latt3x3[0][2]), "-4.18978e-14");
   EXPECT_EQ(g9(io.latt3x3[1][2]), "-4.18978e-14");
 
-  set_cell(io, 10, 10, 10, 90, 90, 90);
+  set_cell_with_lattice(io, 10, 10, 10, 90, 90, 90);
   EXPECT_EQ(g9(io.latt3x3[0][1]), "-3.49148e-14");
   EXPECT_EQ(g9(io.latt3x3[0][2]), "-3.49148e-14");
   EXPECT_EQ(g9(io.latt3x3[1][2]), "-3.49148e-14");
@@ -70,7 +65,7 @@ TEST(Lattice, OutputArrayAndMemberBothReceiveTheMatrix) {
 
 TEST(Lattice, TriclinicCellHasTheRightLengthsAndAngles) {
   FileIO io;
-  set_cell(io, 7.5, 8.25, 9.0, 75, 85, 100);
+  set_cell_with_lattice(io, 7.5, 8.25, 9.0, 75, 85, 100);
   double a[3], b[3], c[3];
   io.get_cif_lattice_vectors(a, b, c);
   auto len = [](const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); };
@@ -88,7 +83,7 @@ TEST(Lattice, TriclinicCellHasTheRightLengthsAndAngles) {
 
 TEST(Lattice, ConversionsRoundTripInPlace) {
   FileIO io;
-  set_cell(io, 7.5, 8.25, 9.0, 75, 85, 100);
+  set_cell_with_lattice(io, 7.5, 8.25, 9.0, 75, 85, 100);
   const double f[3] = {0.125, -0.75, 1.5};
   double v[3] = {f[0], f[1], f[2]};
   io.coord_f2c(v, v);
@@ -112,7 +107,7 @@ TEST(Lattice, ConversionsRoundTripInPlace) {
 
 TEST(Lattice, SetCellLatticeStoresParametersOnly) {
   FileIO io;
-  set_cell(io, 10, 10, 10, 90, 90, 90);
+  set_cell_with_lattice(io, 10, 10, 10, 90, 90, 90);
   const double abc[3] = {4, 5, 6};
   io.set_cell_lattice(abc, 70, 80, 100);
   const double want[6] = {4, 5, 6, 70, 80, 100};
@@ -185,21 +180,22 @@ TEST(Wrapping, FullDisplacementWrapNeverStalls) {
 
 TEST(Lattice, BrokenCellsGiveNonFiniteEntriesWithoutTrapping) {
   FileIO io;
-  set_cell(io, 10, 10, 10, 90, 90, 0);  // sin(gamma) = 0
+  set_cell_with_lattice(io, 10, 10, 10, 90, 90, 0);  // sin(gamma) = 0
   EXPECT_FALSE(std::isfinite(io.latt3x3[1][2]));
-  set_cell(io, 0, 10, 10, 90, 90, 90);  // a = 0
+  set_cell_with_lattice(io, 0, 10, 10, 90, 90, 90);  // a = 0
   EXPECT_FALSE(std::isfinite(io.latt3x3_inv[0][0]));
-  set_cell(io, 10, 10, 10, 10, 10, 100);  // angles that cannot close a cell
+  set_cell_with_lattice(io, 10, 10, 10, 10, 10, 100);  // angles that cannot close a cell
   EXPECT_TRUE(std::isnan(io.latt3x3[2][2]));
 }
 
 TEST(CheckCell, AValidCellPasses) {
   FileIO io;
-  set_cell(io, 10, 11, 12, 90, 100, 120);
+  set_cell_with_lattice(io, 10, 11, 12, 90, 100, 120);
   io.check_cell("ok.cif");
-  set_cell(io, 3, 4, 5, 60, 60, 60);  // a tight but closing cell
+  set_cell_with_lattice(io, 3, 4, 5, 60, 60, 60);  // a tight but closing cell
   io.check_cell("ok.cif");
-  set_cell(io, 1e-9, 1e-9, 1e-9, 90, 90, 90);  // a tiny cell that still inverts (1e-27)
+  // A tiny cell that still inverts (determinant 1e-27).
+  set_cell_with_lattice(io, 1e-9, 1e-9, 1e-9, 90, 90, 90);
   io.check_cell("ok.cif");
   SUCCEED();
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cell_fixture.h"
 #include "death.h"
 #include "fileio.h"
 #include "temp_dir.h"
@@ -25,17 +26,9 @@ std::string v2000_atom(double x, double y, double z, const char* symbol) {
   return strprintf("%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n", x, y, z, symbol);
 }
 
-void set_cell(FileIO& f, const double a[3], const double b[3], const double c[3]) {
-  for (int k = 0; k < 3; k++) {
-    f.cellvec_a[k] = a[k];
-    f.cellvec_b[k] = b[k];
-    f.cellvec_c[k] = c[k];
-  }
-}
-
 void set_orthorhombic_cell(FileIO& f) {
   const double a[3] = {10, 0, 0}, b[3] = {0, 11, 0}, c[3] = {0, 0, 12};
-  set_cell(f, a, b, c);
+  set_cell_vectors(f, a, b, c);
 }
 
 TEST(MoleculeFileMode, MoleculesAndCellFromFilesAndVectors) {
@@ -80,7 +73,7 @@ TEST(MoleculeFileMode, ObliqueCellAngles) {
   f.nmols = 0;
   // a along x, b at 60 degrees to a in the xy plane, c along z: gamma 60, alpha and beta 90.
   const double a[3] = {4, 0, 0}, b[3] = {2.5, 2.5 * std::sqrt(3.0), 0}, c[3] = {0, 0, 7};
-  set_cell(f, a, b, c);
+  set_cell_vectors(f, a, b, c);
   f.read_crystal_strcuture_files(false, false);
   EXPECT_NEAR(f.cell_latt[1], 5, 1e-14);
   EXPECT_NEAR(f.cell_latt[3], 90, 1e-12);
@@ -110,7 +103,7 @@ TEST(MoleculeFileMode, NearlyParallelVectorsGiveAnAngleNotNaN) {
   const double a[3] = {0, 0, 10};
   const double b[3] = {9.70707701184001, -3.3066832070368557, -1.7848764931972116};
   const double c[3] = {38.6864572387133, -13.178411826234628, -7.113423334978745};
-  set_cell(f, a, b, c);
+  set_cell_vectors(f, a, b, c);
   f.read_crystal_strcuture_files(false, false);
   EXPECT_EQ(f.cell_latt[3], 0.0);
   EXPECT_FALSE(std::isnan(f.cell_latt[4]));
@@ -167,7 +160,7 @@ TEST(MoleculeFileModeDeathTest, InconsistentCallerSettingsAndBadInput) {
   // Parallel a and b: the lattice cannot be inverted.
   f.nmols = 1;
   const double a[3] = {1, 0, 0}, b[3] = {2, 0, 0}, c[3] = {0, 0, 1};
-  set_cell(f, a, b, c);
+  set_cell_vectors(f, a, b, c);
   EXPECT_FATAL(f.read_crystal_strcuture_files(false, false), 255, "cvutil : line 592 : ");
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cif_block_name.h"
+#include "cell_fixture.h"
 #include "death.h"
 #include "fileio.h"
 #include "temp_dir.h"
@@ -64,14 +65,9 @@ std::string mask_date(const std::string& text, const std::string& before,
   return text.substr(0, start) + "DATE" + text.substr(end);
 }
 
-void set_cell(FileIO& io) {
-  const double cell[6] = {10, 11, 12, 90, 95.5, 120};
-  for (int i = 0; i < 6; i++) io.cell_latt[i] = cell[i];
-}
-
 // Carbon at (0.5, 0.25, -0.125) and chlorine, fractional and Cartesian.
 void set_two_atoms(FileIO& io) {
-  set_cell(io);
+  set_cell(io, 10, 11, 12, 90, 95.5, 120);
   io.natoms_cif = 2;
   io.cif_atypes = {6, 17};
   io.cif_x_s = {0.5, 0.25, -0.125, 0.75, 1.05, -0.1};
@@ -114,7 +110,7 @@ TEST(CifWriter, CartesianOutputChangesOnlyTagsAndCoordinates) {
 TEST(CifWriter, HeaderTagsPutValuesInColumn35) {
   TempDir dir;
   FileIO io;
-  set_cell(io);
+  set_cell(io, 10, 11, 12, 90, 95.5, 120);
   io.natoms_cif = 0;
   const std::string path = dir.file("empty.cif");
   io.write_data_cif(path.c_str(), true);
@@ -128,7 +124,7 @@ TEST(CifWriter, HeaderTagsPutValuesInColumn35) {
 TEST(CifWriter, EmptyStructureEndsWithTheOccupancyTag) {
   TempDir dir;
   FileIO io;
-  set_cell(io);
+  set_cell(io, 10, 11, 12, 90, 95.5, 120);
   io.natoms_cif = 0;
   const std::string before = local_date();
   io.write_data_cif(dir.file("a.cif").c_str(), true);
@@ -143,7 +139,7 @@ TEST(CifWriter, EmptyStructureEndsWithTheOccupancyTag) {
 TEST(CifWriter, UnitCellNumbersLabelsAcrossMolecules) {
   TempDir dir;
   FileIO io;
-  set_cell(io);
+  set_cell(io, 10, 11, 12, 90, 95.5, 120);
   std::vector<std::vector<int>> atypes = {{6, 8, 1}, {}, {17, 7}};
   std::vector<std::vector<double>> x = {
       {0.1, 0.2, 0.3, -0.1, 0.5, 0.5, 1.05, 0, 0}, {}, {0.9, 0.8, 0.7, 0.25, 0.5, 0.75}};

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cell_fixture.h"
 #include "death.h"
 #include "fileio.h"
 #include "scoped_cwd.h"
@@ -49,11 +50,6 @@ struct Molecules {
     return x_rows.data();
   }
 };
-
-void set_cell(FileIO& f, double a, double b, double c, double alpha, double beta, double gamma) {
-  const double cell[6] = {a, b, c, alpha, beta, gamma};
-  for (int i = 0; i < 6; i++) f.cell_latt[i] = cell[i];
-}
 
 void set_lattice(FileIO& f, const double m[3][3]) {
   for (int r = 0; r < 3; r++)

@@ -81,6 +81,24 @@ TEST(InvertDeathTest, SameMatrixAsOutputIsFatalAt585) {
   EXPECT_FATAL(invert(zero, zero), 255, "line 585 : ");
 }
 
+TEST(AllFinite, EveryNonFiniteKindInEveryPlaceFails) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double max = std::numeric_limits<double>::max();
+  const double finite[4] = {-max, 0.0, std::numeric_limits<double>::denorm_min(), max};
+  EXPECT_TRUE(all_finite(finite, 4));
+  EXPECT_TRUE(all_finite(finite, 0));
+  for (const double bad : {inf, -inf, nan, -nan}) {
+    for (int k = 0; k < 3; k++) {
+      SCOPED_TRACE(testing::Message() << bad << " at " << k);
+      double v[4] = {1, 2, 3, bad};  // the value past n is never looked at
+      EXPECT_TRUE(all_finite(v, 3));
+      v[k] = bad;
+      EXPECT_FALSE(all_finite(v, 3));
+    }
+  }
+}
+
 TEST(VectorProducts, MagnitudeAndDot) {
   const double v[3] = {3, 4, 12};
   EXPECT_EQ(get_magnitude(v), 13.0);

@@ -17,24 +17,11 @@ namespace {
 const int kCrystalMode = 2;
 const int kMoleculeFileMode = 1;
 const int kPlaceNoInputData = 3469;
-const int kPlaceBondFileOpen = 3594;
-const int kPlaceCellvecFileOpen = 3616;
 
 // Progress line of crystal mode.
 const char* const kMakeWholeLine = "Make whole molecules...\n";
 // Name of molecule k (from 1) in mol_files.
 const char* const kMolFileFormat = "mol%d.mol";
-// Path of molecule k's bond-list file in output_dir.
-const char* const kBondFilePathFormat = "%s/mol%d_bonds.dat";
-// Path of the cell-vector file in output_dir.
-const char* const kCellvecPathFormat = "%s/cellvec.dat";
-// Bond-list count line: number of bonded pairs.
-const char* const kBondCountFormat = "%d\n";
-// Bond-list pair line: atom i, atom j (from 1), two zero columns.
-const char* const kBondPairFormat = "%3d %3d  0  0\n";
-// Cell-vector lines: x, y, z of vector a, b or c.
-const char* const kCellvecFormats[3] = {"a = %9g %9g %9g\n", "b = %9g %9g %9g\n",
-                                        "c = %9g %9g %9g\n"};
 // Mode that read_crystal_strcuture_files does not know: the value of input_mode.
 const char* const kNoInputDataFormat = "No input molecule data is available. (%d)\n";
 
@@ -104,24 +91,28 @@ std::vector<std::pair<int, int>> bonded_pairs(FileIO& io, size_t m) {
   return pairs;
 }
 
+// Molecule k's bond list in output_dir: the pair count, then per pair atom i, atom j (from 1) and
+// two zero columns.
 void write_bond_file(FileIO& io, int k) {
-  const std::string path = strprintf(kBondFilePathFormat, io.output_dir.c_str(), k);
-  OutputFile out = open_output_file(path.c_str(), kPlaceBondFileOpen, kFailedToOpenFormat,
-                                    FailureStream::kStdout);
+  const std::string path = strprintf("%s/mol%d_bonds.dat", io.output_dir.c_str(), k);
+  OutputFile out = open_output_file(path.c_str(), place::kBondFileOpen, OpenFailure::kBareOnStdout);
   FILE* fp = out.get();
   const std::vector<std::pair<int, int>> pairs = bonded_pairs(io, static_cast<size_t>(k) - 1);
-  std::fprintf(fp, kBondCountFormat, static_cast<int>(pairs.size()));
-  for (const auto& p : pairs) std::fprintf(fp, kBondPairFormat, p.first + 1, p.second + 1);
+  std::fprintf(fp, "%d\n", static_cast<int>(pairs.size()));
+  for (const auto& p : pairs) std::fprintf(fp, "%3d %3d  0  0\n", p.first + 1, p.second + 1);
   out.commit();
 }
 
+// The cell vectors in output_dir: one line each for a, b and c, with its x, y, z.
 void write_cellvec_file(FileIO& io) {
-  const std::string path = strprintf(kCellvecPathFormat, io.output_dir.c_str());
-  OutputFile out = open_output_file(path.c_str(), kPlaceCellvecFileOpen, kFailedToOpenFormat,
-                                    FailureStream::kStdout);
+  const std::string path = strprintf("%s/cellvec.dat", io.output_dir.c_str());
+  OutputFile out =
+      open_output_file(path.c_str(), place::kCellvecFileOpen, OpenFailure::kBareOnStdout);
   FILE* fp = out.get();
+  const char kVectorNames[3] = {'a', 'b', 'c'};
   for (int c = 0; c < 3; c++) {
-    std::fprintf(fp, kCellvecFormats[c], io.cellvec[0][c], io.cellvec[1][c], io.cellvec[2][c]);
+    std::fprintf(fp, "%c = %9g %9g %9g\n", kVectorNames[c], io.cellvec[0][c], io.cellvec[1][c],
+                 io.cellvec[2][c]);
   }
   out.commit();
 }

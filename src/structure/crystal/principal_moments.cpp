@@ -10,9 +10,6 @@ namespace {
 const char* const kPrinMomentHeader =
     "#eigval[3]                    eigvec1[3]                   eigvec2[3]                  "
     "eigvec3[3]\n";
-// Three eigenvalues, then three groups of three eigenvector values, two blanks before each group.
-const char* const kPrinMomentLineFormat =
-    "%8.6f %8.6f %8.6f  %8.4f %8.4f %8.4f  %8.4f %8.4f %8.4f  %8.4f %8.4f %8.4f\n";
 
 }  // namespace
 
@@ -22,7 +19,9 @@ void FileIO::output_prin_moment_inertia(const char* path, const double* eigval,
   if (!out.open(path)) return;  // a table that cannot be opened is skipped without a message
   FILE* fp = out.get();
   std::fputs(kPrinMomentHeader, fp);
-  std::fprintf(fp, kPrinMomentLineFormat, eigval[0], eigval[1], eigval[2], eigvec[0], eigvec[1],
+  // Three eigenvalues, then three groups of three eigenvector values, two blanks before each.
+  std::fprintf(fp, "%8.6f %8.6f %8.6f  %8.4f %8.4f %8.4f  %8.4f %8.4f %8.4f  %8.4f %8.4f %8.4f\n",
+               eigval[0], eigval[1], eigval[2], eigvec[0], eigvec[1],
                eigvec[2], eigvec[3], eigvec[4], eigvec[5], eigvec[6], eigvec[7], eigvec[8]);
   out.commit();
 }

@@ -4,7 +4,6 @@
 #define FILEIO_FIXED_FORMAT_H
 
 #include <charconv>
-#include <cmath>
 #include <cstring>
 
 // Room for one fixed-point field of any finite double (309 digits, sign, point, decimals).
@@ -34,9 +33,5 @@ inline char* put_text(char* p, const char* text, size_t width, bool left) {
 
 // n as "%d"; p needs room for 11 characters.
 inline char* put_int(char* p, int n) { return std::to_chars(p, p + 11, n).ptr; }
-
-inline bool all_finite3(const double* x) {
-  return std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]);
-}
 
 #endif

@@ -1,23 +1,45 @@
 // Opening of the writers' output files.
 #include "open_output.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
 #include "fatal.h"
 #include "text_format.h"
 
-OutputFile open_output_file(const char* path, int place, const char* failure_format,
-                            FailureStream stream, const char* progress_format) {
+namespace {
+
+std::string open_failure_message(const char* path, OpenFailure failure) {
+  switch (failure) {
+    case OpenFailure::kBareOnStdout:
+    case OpenFailure::kBareOnStderr:
+      return strprintf("Failed to open output file %s\n", path);
+    case OpenFailure::kQuotedOnStderr:
+      return strprintf("Failed to open output file \"%s\"\n", path);
+    case OpenFailure::kErrorQuotedOnStderr:
+      break;
+  }
+  return strprintf("ERROR: Failed to open output file \"%s\"\n", path);
+}
+
+}  // namespace
+
+OutputFile open_output_file(const char* path, const FatalPlace& place, OpenFailure failure) {
   OutputFile file(kFileioOutputPlaces);
   if (!file.open(path)) {
-    const std::string message = strprintf(failure_format, path);
-    if (stream == FailureStream::kStdout) fatal_error("fileio", place, kStatusFatal, message);
-    fatal_error("fileio", place, kStatusFatal, "", message);
-  }
-  if (bverbose_local && progress_format != nullptr) {
-    std::printf(progress_format, path);
-    std::fflush(stdout);
+    const std::string message = open_failure_message(path, failure);
+    if (failure == OpenFailure::kBareOnStdout) fatal_error(place, message);
+    fatal_error(place, "", message);
   }
   return file;
+}
+
+void progress_line(const char* format, ...) {
+  if (!bverbose_local) return;
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::fflush(stdout);
 }

@@ -2,6 +2,7 @@
 #ifndef FILEIO_OPEN_OUTPUT_H
 #define FILEIO_OPEN_OUTPUT_H
 
+#include "fatal_places.h"
 #include "output_file.h"
 #include "verbose_switch.h"
 
@@ -9,18 +10,19 @@
 constexpr OutputFilePlaces kFileioOutputPlaces = {
     place::kOutputWriteFailed, place::kOutputRenameFailed, place::kOutputTempFailed};
 
-// Open-failure messages of the writers: the path, bare or in double quotes.
-const char* const kFailedToOpenFormat = "Failed to open output file %s\n";
-const char* const kFailedToOpenQuotedFormat = "Failed to open output file \"%s\"\n";
-
-// Stream that carries a writer's open-failure message.
-enum class FailureStream { kStdout, kStderr };
+// How a writer words its open failure, and on which stream: each writer keeps its own wording.
+enum class OpenFailure {
+  kBareOnStdout,        // Failed to open output file <path>
+  kBareOnStderr,        // Failed to open output file <path>
+  kQuotedOnStderr,      // Failed to open output file "<path>"
+  kErrorQuotedOnStderr  // ERROR: Failed to open output file "<path>"
+};
 
 // Opens path for writing as text (see OutputFile: the writer calls commit() when done). On
-// failure a fatal error (unit "fileio", place, status 255) with failure_format, which takes the
-// path, on the given stream. When bverbose_local is on and progress_format is given, prints it
-// with the path and flushes.
-OutputFile open_output_file(const char* path, int place, const char* failure_format,
-                            FailureStream stream, const char* progress_format = nullptr);
+// failure a fatal error at place, with the message that failure names.
+OutputFile open_output_file(const char* path, const FatalPlace& place, OpenFailure failure);
+
+// Prints a writer's progress line and flushes, only when bverbose_local is on.
+void progress_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 #endif

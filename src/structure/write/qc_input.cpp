@@ -6,16 +6,8 @@
 #include "open_output.h"
 #include "qc_input.h"
 
-namespace {
-
-// Symbol left-aligned in two columns, then x, y, z in nine columns with four decimals.
-const char* const kQcAtomLineFormat = "%-2s %9.4f %9.4f %9.4f\n";
-
-}  // namespace
-
-OutputFile open_qc_input(const char* path, int place, const char* progress_format) {
-  return open_output_file(path, place, kFailedToOpenFormat, FailureStream::kStderr,
-                          progress_format);
+OutputFile open_qc_input(const char* path, const FatalPlace& place) {
+  return open_output_file(path, place, OpenFailure::kBareOnStderr);
 }
 
 void write_qc_verbatim(FILE* fp, const std::string& text) {
@@ -27,6 +19,7 @@ void FileIO::write_qc_atom_lines(FILE* fp, int natoms, const int* atypes, const 
     char symbol[3];
     find_element_name_from_index(atypes[i], symbol);  // fatal for an index outside the table
     const double* xi = x + 3 * static_cast<size_t>(i);
-    std::fprintf(fp, kQcAtomLineFormat, symbol, xi[0], xi[1], xi[2]);
+    // Symbol left-aligned in two columns, then x, y, z in nine columns with four decimals.
+    std::fprintf(fp, "%-2s %9.4f %9.4f %9.4f\n", symbol, xi[0], xi[1], xi[2]);
   }
 }

@@ -4,24 +4,38 @@
 
 #include "cvutil.h"
 #include "fileio.h"
+#include "open_output.h"
 #include "qc_input.h"
 
 namespace {
 
-// Simple-input lines: method and basis.
-const char* const kOrcaSinglePointFormat = "! SP %s %s NoUseSym\n";
-const char* const kOrcaOptFreqFormat = "! opt freq %s %s NoUseSym\n";
-// Resource lines: memory per core in MB, then processor count.
-const char* const kOrcaMaxCoreFormat = "%%MaxCore %d\n";
-const char* const kOrcaPalFormat = "%%PAL NPROCS %d END\n";
-// Coordinate block header: charge and multiplicity.
-const char* const kOrcaXyzFormat = "*xyz %s\n";
-// Progress line: the path.
-const char* const kOrcaProgressFormat = "Writing ORCA inp file %s...\n";
+// What sets an ORCA single point (HL) apart from an optimisation with frequencies (RE).
+struct OrcaJob {
+  FatalPlace place;
+  const char* keywords;     // job words of the simple-input line
+  const char* charge_mult;  // header of the coordinate block
+  const std::string* print_block;  // written before the coordinates; null for none
+};
 
-void write_resources(FILE* fp, int maxcore_mb, int nprocs) {
-  std::fprintf(fp, kOrcaMaxCoreFormat, maxcore_mb);
-  std::fprintf(fp, kOrcaPalFormat, nprocs);
+// Simple-input line, resources, optional print block, coordinate block, then the tail.
+void write_orca_input(FileIO& io, const char* path, const OrcaJob& job, int natoms,
+                      const int* atypes, const double* x, int maxcore_mb, int nprocs,
+                      const char* method, const char* basis, const std::string& tail) {
+  OutputFile out = open_qc_input(path, job.place);
+  progress_line("Writing ORCA inp file %s...\n", path);
+  FILE* fp = out.get();
+  std::fprintf(fp, "! %s %s %s NoUseSym\n\n", job.keywords, method, basis);
+  // Memory per core in MB, then the processor count ("%%" writes one percent sign).
+  std::fprintf(fp, "%%MaxCore %d\n%%PAL NPROCS %d END\n\n", maxcore_mb, nprocs);
+  if (job.print_block != nullptr) {
+    write_qc_verbatim(fp, *job.print_block);
+    std::fputs("\n", fp);
+  }
+  std::fprintf(fp, "*xyz %s\n", job.charge_mult);
+  io.write_qc_atom_lines(fp, natoms, atypes, x);
+  std::fputs("*\n", fp);
+  write_qc_verbatim(fp, tail);
+  out.commit();
 }
 
 }  // namespace
@@ -29,34 +43,14 @@ void write_resources(FILE* fp, int maxcore_mb, int nprocs) {
 void FileIO::write_orca_mol_inp_HL(const char* path, int natoms, const int* atypes,
                                    const double* x, int maxcore_mb, int nprocs, const char* method,
                                    const char* basis, std::string tail) {
-  OutputFile out = open_qc_input(path, 4477, kOrcaProgressFormat);
-  FILE* fp = out.get();
-  std::fprintf(fp, kOrcaSinglePointFormat, method, basis);
-  std::fputs("\n", fp);
-  write_resources(fp, maxcore_mb, nprocs);
-  std::fputs("\n", fp);
-  write_qc_verbatim(fp, orca_output_block);
-  std::fputs("\n", fp);
-  std::fprintf(fp, kOrcaXyzFormat, kNeutralSinglet);
-  write_qc_atom_lines(fp, natoms, atypes, x);
-  std::fputs("*\n", fp);
-  write_qc_verbatim(fp, tail);
-  out.commit();
+  const OrcaJob job = {place::kOrcaHlOpen, "SP", kNeutralSinglet, &orca_output_block};
+  write_orca_input(*this, path, job, natoms, atypes, x, maxcore_mb, nprocs, method, basis, tail);
 }
 
 void FileIO::write_orca_mol_inp_RE(const char* path, int natoms, const int* atypes,
                                    const double* x, int maxcore_mb, int nprocs,
                                    const char* charge_mult, const char* method, const char* basis,
                                    std::string tail) {
-  OutputFile out = open_qc_input(path, 4525, kOrcaProgressFormat);
-  FILE* fp = out.get();
-  std::fprintf(fp, kOrcaOptFreqFormat, method, basis);
-  std::fputs("\n", fp);
-  write_resources(fp, maxcore_mb, nprocs);
-  std::fputs("\n", fp);
-  std::fprintf(fp, kOrcaXyzFormat, charge_mult);
-  write_qc_atom_lines(fp, natoms, atypes, x);
-  std::fputs("*\n", fp);
-  write_qc_verbatim(fp, tail);
-  out.commit();
+  const OrcaJob job = {place::kOrcaReOpen, "opt freq", charge_mult, nullptr};
+  write_orca_input(*this, path, job, natoms, atypes, x, maxcore_mb, nprocs, method, basis, tail);
 }

@@ -11,15 +11,6 @@
 
 namespace {
 
-// Output names: folder and file, stem and extension.
-const char* const kSupercellCifPathFormat = "%s/supercell.cif";
-const char* const kFolderFilePathFormat = "%s/%s";
-const char* const kUnitCellCifName = "unitcell.cif";
-const char* const kExpandCifNameFormat = "%s.cif";
-const char* const kExpandPdbNameFormat = "%s.pdb";
-// Line before each file of the supercell driver is written: the file name.
-const char* const kOutputFileLineFormat = "Output to file: %s\n";
-
 // Atoms of the whole supercell, or -1 when the count is beyond the int range of the labels.
 long long supercell_atom_count(int nmol, const int* natoms, int na, int nb, int nc) {
   long long count = 0;
@@ -34,6 +25,19 @@ long long supercell_atom_count(int nmol, const int* natoms, int na, int nb, int 
   return count;
 }
 
+// Path of a file in a folder.
+std::string folder_file(const std::string& folder, const char* name) {
+  return strprintf("%s/%s", folder.c_str(), name);
+}
+
+// stem with the extension, announced on standard output before the file is written.
+std::string announced_output_name(const std::string& stem, const char* extension) {
+  std::string name = strprintf("%s.%s", stem.c_str(), extension);
+  std::printf("Output to file: %s\n", name.c_str());
+  std::fflush(stdout);
+  return name;
+}
+
 }  // namespace
 
 void FileIO::set_supercell(int na, int nb, int nc) {
@@ -45,12 +49,12 @@ void FileIO::set_supercell(int na, int nb, int nc) {
 void FileIO::write_supercell_cif(const char* path, int nmol, const int* natoms,
                                  const int* const* atypes, const double* const* x_s, int na,
                                  int nb, int nc) {
-  OutputFile out = open_output_file(path, 1628, kFailedToOpenFormat, FailureStream::kStdout);
+  OutputFile out = open_output_file(path, place::kSupercellCifOpen, OpenFailure::kBareOnStdout);
   FILE* fp = out.get();
   const bool has_copies = nmol > 0 && na > 0 && nb > 0 && nc > 0;
   // Labels count atoms in an int; a supercell beyond that range would overflow the counter.
   if (has_copies && supercell_atom_count(nmol, natoms, na, nb, nc) < 0) {
-    fatal_error("fileio", 5400, kStatusFatal,
+    fatal_error(place::kSupercellTooLarge,
                 strprintf("Supercell %d x %d x %d has too many atoms for the file %s\n", na, nb,
                           nc, path));
   }
@@ -80,17 +84,15 @@ void FileIO::write_supercell_cif(const char* path, int nmol, const int* natoms,
 void FileIO::write_mol_files() {
   std::vector<int*> atypes = row_pointers(mol_atypes);
   std::vector<double*> x_s = row_pointers(mol_x_s);
-  const std::string supercell_path = strprintf(kSupercellCifPathFormat, output_dir.c_str());
+  const std::string supercell_path = folder_file(output_dir, "supercell.cif");
   write_supercell_cif(supercell_path.c_str(), nmols, mol_natoms.data(), atypes.data(), x_s.data(),
                       supercell_na, supercell_nb, supercell_nc);
   for (int k = 0; k < nmols; k++) {
     const size_t m = static_cast<size_t>(k);
-    const std::string path =
-        strprintf(kFolderFilePathFormat, output_dir.c_str(), mol_files[m].c_str());
+    const std::string path = folder_file(output_dir, mol_files[m].c_str());
     write_data_mol(path.c_str(), mol_natoms[m], mol_atypes[m].data(), mol_x[m].data());
   }
-  const std::string unitcell_path =
-      strprintf(kFolderFilePathFormat, output_dir.c_str(), kUnitCellCifName);
+  const std::string unitcell_path = folder_file(output_dir, "unitcell.cif");
   write_unitcell_cif(unitcell_path.c_str(), nmols, mol_natoms.data(), atypes.data(), x_s.data());
 }
 
@@ -100,15 +102,11 @@ void FileIO::write_cif_expand(const char* cif_path, const char* out_path, bool v
   std::vector<int*> atypes = row_pointers(mol_atypes);
   std::vector<double*> x_s = row_pointers(mol_x_s);
   const std::string stem = remove_filename_extension(out_path);
-  const std::string cif_name = strprintf(kExpandCifNameFormat, stem.c_str());
-  std::printf(kOutputFileLineFormat, cif_name.c_str());
-  std::fflush(stdout);
+  const std::string cif_name = announced_output_name(stem, "cif");
   write_supercell_cif(cif_name.c_str(), nmols, mol_natoms.data(), atypes.data(), x_s.data(), na,
                       nb, nc);
   if (!also_pdb) return;
-  const std::string pdb_name = strprintf(kExpandPdbNameFormat, stem.c_str());
-  std::printf(kOutputFileLineFormat, pdb_name.c_str());
-  std::fflush(stdout);
+  const std::string pdb_name = announced_output_name(stem, "pdb");
   write_supercell_pdb(pdb_name.c_str(), nmols, mol_natoms.data(), atypes.data(), x_s.data(), na,
                       nb, nc);
 }

@@ -8,18 +8,8 @@
 
 namespace {
 
-const char* const kPdbRemarkTitle = "REMARK   CIRVA PDB file\n";
-// Creation line: the date-time text.
-const char* const kPdbRemarkCreatedFormat = "REMARK   Created:  %s\n";
-// CRYST1: a, b, c (9.3f), alpha, beta, gamma (7.2f), blank, space group (11, left), Z (4): 70.
-const char* const kPdbCryst1Format = "CRYST1%9.3f%9.3f%9.3f%7.2f%7.2f%7.2f %-11s%4d\n";
 const char* const kPdbSpaceGroup = "P 1";
 const int kPdbZValue = 1;
-// ATOM: record, serial, symbol+hex counter, residue name, chain, residue number, x, y, z,
-// occupancy, temperature factor, ten blanks, symbol, charge: 80 characters.
-const char* const kPdbAtomFormat =
-    "%-6s%5d %2s%-2X %3.3s %1s%4d    %8.3f%8.3f%8.3f%6.2f%6.2f%10s%2s%2s\n";
-const char* const kPdbTer = "TER\n";
 const double kPdbOccupancy = 1.0;
 const double kPdbTemperatureFactor = 0.0;
 // Largest value of each counter before it starts again at 1.
@@ -40,20 +30,31 @@ struct PdbCounters {
   void next_residue() { residue = residue == kPdbLastResidue ? 1 : residue + 1; }
 };
 
+// ATOM: record, serial, symbol+hex counter, residue name, chain, residue number, x, y, z,
+// occupancy, temperature factor, ten blanks, symbol, charge: 80 characters.
+void write_atom_record(FILE* fp, const PdbCounters& counters, const char* symbol,
+                       const double* cartesian) {
+  std::fprintf(fp, "%-6s%5d %2s%-2X %3.3s %1s%4d    %8.3f%8.3f%8.3f%6.2f%6.2f%10s%2s%2s\n", "ATOM",
+               counters.serial, symbol, counters.atom_name, "MOL", " ", counters.residue,
+               cartesian[0], cartesian[1], cartesian[2], kPdbOccupancy, kPdbTemperatureFactor, "",
+               symbol, "");
+}
+
 }  // namespace
 
 void FileIO::write_supercell_pdb(const char* path, int nmol, const int* natoms,
                                  const int* const* atypes, const double* const* x_s, int na,
                                  int nb, int nc) {
-  OutputFile out = open_output_file(path, 1768, kFailedToOpenFormat, FailureStream::kStdout);
+  OutputFile out = open_output_file(path, place::kSupercellPdbOpen, OpenFailure::kBareOnStdout);
   FILE* fp = out.get();
   char now[kDateTimeBufferSize];
   get_now_date_time(now);
-  std::fputs(kPdbRemarkTitle, fp);
-  std::fprintf(fp, kPdbRemarkCreatedFormat, now);
-  std::fprintf(fp, kPdbCryst1Format, static_cast<double>(na) * cell_latt[0],
-               static_cast<double>(nb) * cell_latt[1], static_cast<double>(nc) * cell_latt[2],
-               cell_latt[3], cell_latt[4], cell_latt[5], kPdbSpaceGroup, kPdbZValue);
+  std::fprintf(fp, "REMARK   CIRVA PDB file\nREMARK   Created:  %s\n", now);
+  // CRYST1: a, b, c (9.3f), alpha, beta, gamma (7.2f), blank, space group (11, left), Z (4): 70.
+  std::fprintf(fp, "CRYST1%9.3f%9.3f%9.3f%7.2f%7.2f%7.2f %-11s%4d\n",
+               static_cast<double>(na) * cell_latt[0], static_cast<double>(nb) * cell_latt[1],
+               static_cast<double>(nc) * cell_latt[2], cell_latt[3], cell_latt[4], cell_latt[5],
+               kPdbSpaceGroup, kPdbZValue);
   PdbCounters counters;
   for (int kc = 0; nmol > 0 && kc < nc; kc++) {
     for (int kb = 0; kb < nb; kb++) {
@@ -68,14 +69,12 @@ void FileIO::write_supercell_pdb(const char* path, int nmol, const int* natoms,
             char symbol[3];
             find_element_name_from_index(atypes[m][i], symbol);  // fatal outside the table
             counters.next_atom();
-            std::fprintf(fp, kPdbAtomFormat, "ATOM", counters.serial, symbol, counters.atom_name,
-                         "MOL", " ", counters.residue, cartesian[0], cartesian[1], cartesian[2],
-                         kPdbOccupancy, kPdbTemperatureFactor, "", symbol, "");
+            write_atom_record(fp, counters, symbol, cartesian);
           }
         }
       }
     }
   }
-  std::fputs(kPdbTer, fp);
+  std::fputs("TER\n", fp);
   out.commit();
 }

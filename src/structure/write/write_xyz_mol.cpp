@@ -6,44 +6,15 @@
 #include "fileio.h"
 #include "fixed_format.h"
 #include "open_output.h"
+#include "vector_matrix.h"
 
 namespace {
 
-// Writing file "<path>"...
-const char* const kWritingFileFormat = "Writing file \"%s\"... \n";
-
-// <atom count>
-const char* const kXyzCountFormat = "%d\n";
-// Fixed comment line of every XYZ file.
-const char* const kXyzCommentLine = "mol xyz file\n";
-// symbol(2, right) x y z (14.10)
-const char* const kXyzAtomFormat = "%2s %14.10f %14.10f %14.10f\n";
-
-// Name, program and empty comment lines of the mol header.
-const char* const kMolHeaderLines = "Molecule\nCreated by CIRVA\n\n";
-// count(3) then nine "  0" fields, "999" property lines, V2000
-const char* const kMolCountsFormat = "%3d  0  0  0  0  0  0  0  0  0999 V2000\n";
-// x y z (blank + 9.4) blank symbol(2, left) then ten "  0" fields
-const char* const kMolAtomFormat = " %9.4f %9.4f %9.4f %-2s  0  0  0  0  0  0  0  0  0  0\n";
-const char* const kMolEndLine = "M  END\n";
-
-// Open failure of the whole-structure XYZ writer, worded unlike the others.
-const char* const kOpenFailedErrorFormat = "ERROR: Failed to open output file \"%s\"\n";
-
-const int kPlaceXyzWhole = 780;
-const int kPlaceXyzAtoms = 810;
-const int kPlaceMolWhole = 840;
-const int kPlaceMolAtoms = 874;
-
-// Opens an output file, or stops at the writer's fatal place with its message on standard error.
-OutputFile open_output(const char* path, int place, const char* message_format) {
-  return open_output_file(path, place, message_format, FailureStream::kStderr, kWritingFileFormat);
-}
-
-// One line of kXyzAtomFormat, formatted here for speed (the bytes of the format exactly).
+// One XYZ atom line: symbol(2, right) x y z (14.10); finite lines are formatted here for speed
+// with the bytes of the printf line exactly.
 void put_xyz_atom_line(FILE* fp, const char* symbol, const double* xi) {
-  if (!all_finite3(xi)) {
-    std::fprintf(fp, kXyzAtomFormat, symbol, xi[0], xi[1], xi[2]);
+  if (!all_finite(xi, 3)) {
+    std::fprintf(fp, "%2s %14.10f %14.10f %14.10f\n", symbol, xi[0], xi[1], xi[2]);
     return;
   }
   char line[3 * kFixedFieldRoom + 16];
@@ -56,13 +27,14 @@ void put_xyz_atom_line(FILE* fp, const char* symbol, const double* xi) {
   std::fwrite(line, 1, static_cast<size_t>(p - line), fp);
 }
 
-// One line of kMolAtomFormat, formatted here for speed (the bytes of the format exactly).
+// One mol atom line: x y z (blank + 9.4) blank symbol(2, left) then ten "  0" fields; finite
+// lines are formatted here for speed with the bytes of the printf line exactly.
 void put_mol_atom_line(FILE* fp, const char* symbol, const double* xi) {
-  if (!all_finite3(xi)) {
-    std::fprintf(fp, kMolAtomFormat, xi[0], xi[1], xi[2], symbol);
+  static const char kZeroFields[] = "  0  0  0  0  0  0  0  0  0  0\n";
+  if (!all_finite(xi, 3)) {
+    std::fprintf(fp, " %9.4f %9.4f %9.4f %-2s%s", xi[0], xi[1], xi[2], symbol, kZeroFields);
     return;
   }
-  static const char kZeroFields[] = "  0  0  0  0  0  0  0  0  0  0\n";
   char line[3 * kFixedFieldRoom + 64];
   char* p = line;
   for (int k = 0; k < 3; k++) {
@@ -76,10 +48,9 @@ void put_mol_atom_line(FILE* fp, const char* symbol, const double* xi) {
   std::fwrite(line, 1, static_cast<size_t>(p - line), fp);
 }
 
-// XYZ lines: count, comment, one line per atom.
+// XYZ lines: count, fixed comment, one line per atom.
 void write_xyz_body(FileIO& io, FILE* fp, int natoms, const int* atypes, const double* x) {
-  std::fprintf(fp, kXyzCountFormat, natoms);
-  std::fputs(kXyzCommentLine, fp);
+  std::fprintf(fp, "%d\nmol xyz file\n", natoms);
   char symbol[3];
   for (int i = 0; i < natoms; i++) {
     io.find_element_name_from_index(atypes[i], symbol);
@@ -87,40 +58,48 @@ void write_xyz_body(FileIO& io, FILE* fp, int natoms, const int* atypes, const d
   }
 }
 
-// Mol lines: header, counts line, one atom line per atom, end line (no bond block).
+// Mol lines: name, program and empty comment lines; counts line (count(3), nine "  0" fields,
+// "999" property lines, V2000); one atom line per atom; end line (no bond block).
 void write_mol_body(FileIO& io, FILE* fp, int natoms, const int* atypes, const double* x) {
-  std::fputs(kMolHeaderLines, fp);
-  std::fprintf(fp, kMolCountsFormat, natoms);
+  std::fputs("Molecule\nCreated by CIRVA\n\n", fp);
+  std::fprintf(fp, "%3d  0  0  0  0  0  0  0  0  0999 V2000\n", natoms);
   char symbol[3];
   for (int i = 0; i < natoms; i++) {
     io.find_element_name_from_index(atypes[i], symbol);
     put_mol_atom_line(fp, symbol, x + 3 * static_cast<size_t>(i));
   }
-  std::fputs(kMolEndLine, fp);
+  std::fputs("M  END\n", fp);
+}
+
+using BodyWriter = void (*)(FileIO& io, FILE* fp, int natoms, const int* atypes, const double* x);
+
+// Opens path (stopping at place with the writer's own wording), writes the body and commits.
+void write_atoms_file(FileIO& io, const char* path, const FatalPlace& place, OpenFailure failure,
+                      BodyWriter body, int natoms, const int* atypes, const double* x) {
+  OutputFile out = open_output_file(path, place, failure);
+  progress_line("Writing file \"%s\"... \n", path);
+  body(io, out.get(), natoms, atypes, x);
+  out.commit();
 }
 
 }  // namespace
 
 void FileIO::write_data_xyz(const char* path) {
-  OutputFile out = open_output(path, kPlaceXyzWhole, kOpenFailedErrorFormat);
-  write_xyz_body(*this, out.get(), natoms_cif, cif_atypes.data(), cif_x.data());
-  out.commit();
+  write_atoms_file(*this, path, place::kXyzWholeOpen, OpenFailure::kErrorQuotedOnStderr,
+                   write_xyz_body, natoms_cif, cif_atypes.data(), cif_x.data());
 }
 
 void FileIO::write_data_xyz(const char* path, int natoms, int* atypes, double* x) {
-  OutputFile out = open_output(path, kPlaceXyzAtoms, kFailedToOpenQuotedFormat);
-  write_xyz_body(*this, out.get(), natoms, atypes, x);
-  out.commit();
+  write_atoms_file(*this, path, place::kXyzAtomsOpen, OpenFailure::kQuotedOnStderr,
+                   write_xyz_body, natoms, atypes, x);
 }
 
 void FileIO::write_data_mol(const char* path) {
-  OutputFile out = open_output(path, kPlaceMolWhole, kFailedToOpenQuotedFormat);
-  write_mol_body(*this, out.get(), natoms_cif, cif_atypes.data(), cif_x.data());
-  out.commit();
+  write_atoms_file(*this, path, place::kMolWholeOpen, OpenFailure::kQuotedOnStderr,
+                   write_mol_body, natoms_cif, cif_atypes.data(), cif_x.data());
 }
 
 void FileIO::write_data_mol(const char* path, int natoms, int* atypes, double* x) {
-  OutputFile out = open_output(path, kPlaceMolAtoms, kFailedToOpenQuotedFormat);
-  write_mol_body(*this, out.get(), natoms, atypes, x);
-  out.commit();
+  write_atoms_file(*this, path, place::kMolAtomsOpen, OpenFailure::kQuotedOnStderr,
+                   write_mol_body, natoms, atypes, x);
 }
