@@ -118,11 +118,21 @@ TEST(DecimalText, OrdinaryNumbersReadAsStrtodReadsThem) {
   std::mt19937_64 random(20261217);
   std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
   std::uniform_int_distribution<int> exponent(-30, 30);
-  const char* const formats[] = {"%.17g", "%.3f", "%.6e", "%.0f", "%g", "%.15E"};
   char text[64];
+  // Six spellings of a number, each a literal format.
+  const auto spell = [&text](int k, double x) {
+    switch (k) {
+      case 0: return std::snprintf(text, sizeof text, "%.17g", x);
+      case 1: return std::snprintf(text, sizeof text, "%.3f", x);
+      case 2: return std::snprintf(text, sizeof text, "%.6e", x);
+      case 3: return std::snprintf(text, sizeof text, "%.0f", x);
+      case 4: return std::snprintf(text, sizeof text, "%g", x);
+      default: return std::snprintf(text, sizeof text, "%.15E", x);
+    }
+  };
   for (int i = 0; i < 3000; i++) {
     const double x = mantissa(random) * std::pow(10.0, exponent(random));
-    std::snprintf(text, sizeof text, formats[i % 6], x);
+    spell(i % 6, x);
     SCOPED_TRACE(text);
     const double expected = std::strtod(text, nullptr);
     ASSERT_EQ(decimal_number_end(text, 0), std::strlen(text));
