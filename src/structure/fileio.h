@@ -109,14 +109,19 @@ class FileIO {
   // True when two fractional positions coincide (displacement wrapped one step, squared < 1e-6).
   static bool copies_overlap(const double* pi, const double* pj);
   // Marks (1) every copy that overlaps an earlier unmarked copy; returns the number marked.
-  // Only the copies a periodic cell list gives as near are tested.
+  // Only the copies a periodic cell list gives as near are tested. Fatal (status 255, naming
+  // file) when the kept copies of a bin crowd its share of cell_volume beyond crowd_bound.
   static int mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
-                                     std::vector<char>& removed);
+                                     std::vector<char>& removed, double cell_volume,
+                                     const std::string& file);
 
   // --- Molecule separation (molecules.cpp) ---
   // Bonding test of the separation: fractional displacement brought into [-0.5, 0.5], made
   // Cartesian, strictly shorter than bond_factor * (radius m + radius i); length into *dist.
   bool cif_atoms_bonded(int i, int m, double* dist) const;
+  // Fatal (status 255, naming crystal_file) when natoms atoms crowd the cell beyond
+  // kMaxAtomsPerCubicAngstrom (cell_list.h).
+  void check_cell_crowding(int natoms) const;
   // One search step: the lowest-numbered unassigned atom bonded to any member (partner: first
   // member in join order); with no members the lowest unassigned atom. -1, -1, 9999.99 if none.
   void find_bond_atom(int natoms, const int* unassigned, int nmembers, const int* members,

@@ -4,14 +4,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fatal.h"
+#include "text_format.h"
+
 namespace {
 
 // Relative and absolute (fractional) widening of the bounds: covers the rounding of the inverse
-// matrix, of the Cartesian length and of differences of positions up to kLoosePosition.
+// matrix, of the Cartesian length and of differences of fractional parts.
 constexpr double kBoundRelativeSlack = 1e-6;
 constexpr double kBoundFractionalSlack = 1e-7;
-// Positions beyond this many cells are not binned: their differences lose the digits a bin needs.
-constexpr double kLoosePosition = 1e6;
+// A caller's difference of two positions p and q is rounded by at most (|p| + |q|) * 2^-53; a
+// margin of |p| * 2^-52 per position covers it twice over. The fractional parts themselves are
+// exact (p - floor(p)).
+constexpr double kRoundingPerUnit = 0x1p-52;
 // Bins per axis at most, and in all at most this many per atom (plus a floor for small cells).
 constexpr int kMaxBinsPerAxis = 1024;
 constexpr size_t kBinsPerAtom = 2;
@@ -26,13 +31,6 @@ int bins_for_bound(double bound) {
   double n = bound > 0.0 ? std::floor(1.0 / bound) : kMaxBinsPerAxis;
   if (n > kMaxBinsPerAxis) n = kMaxBinsPerAxis;
   return static_cast<int>(n);
-}
-
-int bin_of(double f, int nbins) {
-  int b = static_cast<int>(f * nbins);
-  if (b >= nbins) b = nbins - 1;
-  if (b < 0) b = 0;
-  return b;
 }
 
 }  // namespace
@@ -59,6 +57,33 @@ void fractional_bounds(const double latt[3][3], double threshold, double bounds[
   }
 }
 
+double cell_volume(const double latt[3][3]) {
+  const double minor0 = latt[1][1] * latt[2][2] - latt[1][2] * latt[2][1];
+  const double minor1 = latt[1][0] * latt[2][2] - latt[1][2] * latt[2][0];
+  const double minor2 = latt[1][0] * latt[2][1] - latt[1][1] * latt[2][0];
+  return std::fabs((latt[0][0] * minor0 - latt[0][1] * minor1) + latt[0][2] * minor2);
+}
+
+double crowd_bound(double volume) {
+  return std::max(static_cast<double>(kCrowdFloorAtoms), kMaxAtomsPerCubicAngstrom * volume);
+}
+
+void fatal_crowded_region(int place, const std::string& file, size_t atoms, double volume) {
+  fatal_error("fileio", place, kStatusFatal,
+              strprintf("Crowded atoms in file \"%s\": %zu atoms in a region of %.6g cubic "
+                        "angstrom, more than the bound of %.6g (%.6g atoms per cubic angstrom, "
+                        "at least %zu)\n",
+                        file.c_str(), atoms, volume, crowd_bound(volume),
+                        kMaxAtomsPerCubicAngstrom, kCrowdFloorAtoms));
+}
+
+void fatal_bond_partners(int place, const std::string& file, const char* what, int atom) {
+  fatal_error("fileio", place, kStatusFatal,
+              strprintf("Crowded atoms in file \"%s\": %s %d has more than %d bonding "
+                        "partners\n",
+                        file.c_str(), what, atom, kMaxBondPartners));
+}
+
 RadiusSplit split_wide_radii(const double* radii, int natoms) {
   RadiusSplit split;
   split.wide.assign(natoms > 0 ? static_cast<size_t>(natoms) : 0, 0);
@@ -81,62 +106,119 @@ PeriodicCellList bonding_cell_list(const double latt[3][3], double bond_factor, 
 
 PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double bounds[3],
                                    const std::vector<char>& always)
-    : natoms_(natoms > 0 ? natoms : 0) {
-  for (int k = 0; k < 3; k++) {
-    bounds_[k] = bounds[k];
-    nbins_[k] = natoms_ <= kOneBinAtoms ? 1 : bins_for_bound(bounds[k]);
-  }
-  // Coarsen the finest axis until the bins are few enough for the atoms.
-  const size_t limit = std::max(kMinTotalBins, kBinsPerAtom * static_cast<size_t>(natoms_));
-  for (;;) {
-    const size_t total = static_cast<size_t>(nbins_[0]) * nbins_[1] * nbins_[2];
-    if (total <= limit) break;
-    int k = 0;
-    for (int a = 1; a < 3; a++) {
-      if (nbins_[a] > nbins_[k]) k = a;
-    }
-    nbins_[k] = nbins_[k] / 2 >= 3 ? nbins_[k] / 2 : 1;
-  }
-  const size_t total = static_cast<size_t>(nbins_[0]) * nbins_[1] * nbins_[2];
-  const size_t n = static_cast<size_t>(natoms_);
-  // Counting sort: bin_start_[k] first counts bin k, then marks its end, then (filled from the
-  // last atom down) its start, so that each bin holds its atoms in ascending order.
-  std::vector<size_t> bin_of_atom(n, total);  // total: not binned
-  bin_start_.assign(total + 1, 0);
-  for (size_t i = 0; i < n; i++) {
-    int b[3];
+    : natoms_(natoms > 0 ? natoms : 0), grids_(kGrids) {
+  for (int k = 0; k < 3; k++) bounds_[k] = bounds[k];
+  std::vector<std::vector<int>> members(kGrids);
+  for (int i = 0; i < natoms_; i++) {
     double f[3];
-    if ((i < always.size() && always[i]) || !locate(&x_s[3 * i], f, b)) {
-      always_.push_back(static_cast<int>(i));
-      continue;
+    double margin = 0.0;
+    const bool binned = !(static_cast<size_t>(i) < always.size() && always[i]) &&
+                        wrap(&x_s[3 * static_cast<size_t>(i)], f, &margin);
+    const int g = binned ? grid_of(margin) : kGrids;
+    if (g == kGrids) {
+      always_.push_back(i);
+    } else {
+      members[g].push_back(i);
     }
-    bin_of_atom[i] = (static_cast<size_t>(b[0]) * nbins_[1] + b[1]) * nbins_[2] + b[2];
-    bin_start_[bin_of_atom[i]]++;
   }
-  for (size_t k = 1; k < total; k++) bin_start_[k] += bin_start_[k - 1];
-  bin_start_[total] = bin_start_[total - 1];  // total is at least 1
-  bin_atoms_.resize(bin_start_[total]);
-  slot_frac_.resize(3 * bin_start_[total]);
-  for (size_t i = n; i-- > 0;) {
-    if (bin_of_atom[i] == total) continue;
-    const size_t s = --bin_start_[bin_of_atom[i]];
-    bin_atoms_[s] = static_cast<int>(i);
-    int b[3];
-    locate(&x_s[3 * i], &slot_frac_[3 * s], b);  // the same fractional parts as above
+  for (int g = 0; g < kGrids; g++) {
+    grids_[g].margin = kGridMargins[g];
+    grids_[g].key_offset = key_count_;
+    build_grid(grids_[g], x_s, members[g]);
+    key_count_ += grids_[g].start.size() - 1;
   }
 }
 
-bool PeriodicCellList::locate(const double* p, double f[3], int b[3]) const {
+void PeriodicCellList::build_grid(Grid& g, const double* x_s, const std::vector<int>& members) {
+  const int count = static_cast<int>(members.size());
   for (int k = 0; k < 3; k++) {
-    if (!(std::fabs(p[k]) <= kLoosePosition)) return false;
+    g.reach[k] = bounds_[k] + 2.0 * added_margin(g.margin);
+    g.nbins[k] = count <= kOneBinAtoms ? 1 : bins_for_bound(g.reach[k]);
   }
+  // Coarsen the finest axis until the bins are few enough for the atoms.
+  const size_t limit = std::max(kMinTotalBins, kBinsPerAtom * members.size());
+  for (;;) {
+    const size_t total = static_cast<size_t>(g.nbins[0]) * g.nbins[1] * g.nbins[2];
+    if (total <= limit) break;
+    int k = 0;
+    for (int a = 1; a < 3; a++) {
+      if (g.nbins[a] > g.nbins[k]) k = a;
+    }
+    g.nbins[k] = g.nbins[k] / 2 >= 3 ? g.nbins[k] / 2 : 1;
+  }
+  const size_t total = static_cast<size_t>(g.nbins[0]) * g.nbins[1] * g.nbins[2];
+  // Counting sort: start[k] first counts bin k, then marks its end, then (filled from the last
+  // atom down) its start, so that each bin holds its atoms in ascending order.
+  std::vector<size_t> bin_of_member(members.size());
+  g.start.assign(total + 1, 0);
+  for (size_t m = 0; m < members.size(); m++) {
+    double f[3];
+    double margin = 0.0;
+    wrap(&x_s[3 * static_cast<size_t>(members[m])], f, &margin);
+    bin_of_member[m] = (static_cast<size_t>(bin_of(f[0], g.nbins[0])) * g.nbins[1] +
+                        bin_of(f[1], g.nbins[1])) * g.nbins[2] + bin_of(f[2], g.nbins[2]);
+    g.start[bin_of_member[m]]++;
+  }
+  for (size_t k = 1; k < total; k++) g.start[k] += g.start[k - 1];
+  g.start[total] = g.start[total - 1];  // total is at least 1
+  g.atoms.resize(members.size());
+  g.frac.resize(3 * members.size());
+  for (size_t m = members.size(); m-- > 0;) {
+    const size_t s = --g.start[bin_of_member[m]];
+    g.atoms[s] = members[m];
+    double margin = 0.0;
+    wrap(&x_s[3 * static_cast<size_t>(members[m])], &g.frac[3 * s], &margin);
+  }
+}
+
+bool PeriodicCellList::wrap(const double* p, double f[3], double* margin) {
+  double largest = 0.0;
   for (int k = 0; k < 3; k++) {
-    // floor(p) through an integer (exact within kLoosePosition), cheaper than the library call.
-    long whole = static_cast<long>(p[k]);
-    if (p[k] < static_cast<double>(whole)) whole--;
+    if (!std::isfinite(p[k])) return false;
+    largest = std::max(largest, std::fabs(p[k]));
     // In [0, 1]; 1 only through the rounding of tiny negatives.
-    f[k] = p[k] - static_cast<double>(whole);
-    b[k] = bin_of(f[k], nbins_[k]);
+    f[k] = p[k] - std::floor(p[k]);
   }
+  *margin = largest * kRoundingPerUnit;
+  return true;
+}
+
+int PeriodicCellList::grid_of(double margin) {
+  int g = 0;
+  while (g < kGrids && margin > kGridMargins[g]) g++;
+  return g;
+}
+
+int PeriodicCellList::bin_of(double f, int nbins) {
+  int b = static_cast<int>(f * nbins);
+  if (b >= nbins) b = nbins - 1;
+  if (b < 0) b = 0;
+  return b;
+}
+
+std::vector<BinFill> PeriodicCellList::fullest_bins() const {
+  std::vector<BinFill> fills;
+  for (const Grid& g : grids_) {
+    if (g.atoms.empty()) continue;
+    BinFill fill;
+    const size_t total = g.start.size() - 1;
+    fill.share = 1.0 / static_cast<double>(total);
+    for (size_t k = 0; k < total; k++) fill.atoms = std::max(fill.atoms, g.start[k + 1] - g.start[k]);
+    fills.push_back(fill);
+  }
+  return fills;
+}
+
+bool PeriodicCellList::bin_key(const double* p, size_t* key, double* share) const {
+  double f[3];
+  double margin = 0.0;
+  if (!wrap(p, f, &margin)) return false;
+  const int gi = grid_of(margin);
+  if (gi == kGrids) return false;
+  const Grid& g = grids_[gi];
+  const size_t total = g.start.size() - 1;
+  *key = g.key_offset + (static_cast<size_t>(bin_of(f[0], g.nbins[0])) * g.nbins[1] +
+                         bin_of(f[1], g.nbins[1])) * g.nbins[2] + bin_of(f[2], g.nbins[2]);
+  *share = 1.0 / static_cast<double>(total);
   return true;
 }
