@@ -349,9 +349,9 @@ TEST(BadInput, AMillionSymmetryOperationsOnOneSiteLeaveOneAtom) {
 }
 
 TEST(BadInputDeathTest, ExpansionBeyondTheCopyLimitStopsBeforeAllocating) {
-  // 10^6 operations x 51 atoms = 51 million copies, one million beyond the limit.
+  // 10^6 operations x 26 atoms = 26 million copies, one million beyond the limit.
   std::string atoms;
-  for (int k = 0; k < 51; k++) atoms += "C" + std::to_string(k) + " C 0.1 0.2 0.3\n";
+  for (int k = 0; k < 26; k++) atoms += "C" + std::to_string(k) + " C 0.1 0.2 0.3\n";
   TempDir dir;
   write_file(dir.file("c.cif"),
              replace_all(cif_text("0.10", "6.0", many_ops(1000000, "x,y,z")),
@@ -361,7 +361,7 @@ TEST(BadInputDeathTest, ExpansionBeyondTheCopyLimitStopsBeforeAllocating) {
         FileIO io;
         io.read_data_cif(dir.file("c.cif").c_str(), false);
       },
-      255, "line 5012 .*1000000 operations x 51 atoms exceeds 50000000");
+      255, "line 5012 .*1000000 operations x 26 atoms exceeds 25000000");
 }
 
 TEST(BadInputDeathTest, OperationThatLeavesTheNumberRangeStops) {

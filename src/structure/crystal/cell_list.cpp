@@ -203,7 +203,9 @@ std::vector<BinFill> PeriodicCellList::fullest_bins() const {
     BinFill fill;
     const size_t total = g.start.size() - 1;
     fill.share = 1.0 / static_cast<double>(total);
-    for (size_t k = 0; k < total; k++) fill.atoms = std::max(fill.atoms, g.start[k + 1] - g.start[k]);
+    for (size_t k = 0; k < total; k++) {
+      fill.atoms = std::max(fill.atoms, g.start[k + 1] - g.start[k]);
+    }
     fills.push_back(fill);
   }
   return fills;
