@@ -248,21 +248,22 @@ Crystal random_crystal(std::mt19937& rng, int natoms, bool far_atoms = true) {
 }
 
 // The same crystal with atoms moved far out of the cell: whole large cell counts (the same
-// wrapped position up to the rounding of the sum), or +-1e6..1e12 plus a fraction on one axis.
+// wrapped position up to the rounding of the sum; 2^51 cells out only halves are left), or
+// +-1e6..1e12 plus a fraction on one axis.
 Crystal far_out(const Crystal& c, std::mt19937& rng) {
   Crystal far = c;
-  const double whole[] = {1e6, -3e7, 8589934592.0, -1e12, 123456789012.0};
+  const double whole[] = {1e6, -3e7, 8589934592.0, -1e12, 123456789012.0, 0x1p51};
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   for (size_t a = 0; a < far.atypes.size(); a++) {
     double* p = &far.x_s[3 * a];
     const int kind = static_cast<int>(rng() % 4);
     if (kind == 1) {
-      for (int k = 0; k < 3; k++) p[k] += whole[rng() % 5];
+      for (int k = 0; k < 3; k++) p[k] += whole[rng() % 6];
     } else if (kind == 2) {
       const double magnitude = std::pow(10.0, 6 + static_cast<int>(rng() % 7)) + unit(rng);
       p[rng() % 3] += rng() % 2 ? magnitude : -magnitude;
     } else if (kind == 3) {
-      const double shift = whole[rng() % 5];
+      const double shift = whole[rng() % 6];
       for (int k = 0; k < 3; k++) p[k] += shift;
     }
   }

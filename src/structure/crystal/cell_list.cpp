@@ -106,23 +106,29 @@ PeriodicCellList bonding_cell_list(const double latt[3][3], double bond_factor, 
 
 PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double bounds[3],
                                    const std::vector<char>& always)
-    : natoms_(natoms > 0 ? natoms : 0), grids_(kGrids) {
+    : natoms_(natoms > 0 ? natoms : 0) {
   for (int k = 0; k < 3; k++) bounds_[k] = bounds[k];
-  std::vector<std::vector<int>> members(kGrids);
+  // Members of each class triple met, in the order first met.
+  std::vector<std::vector<int>> members;
   for (int i = 0; i < natoms_; i++) {
     double f[3];
-    double margin = 0.0;
-    const bool binned = !(static_cast<size_t>(i) < always.size() && always[i]) &&
-                        wrap(&x_s[3 * static_cast<size_t>(i)], f, &margin);
-    const int g = binned ? grid_of(margin) : kGrids;
-    if (g == kGrids) {
+    double margin[3];
+    if ((static_cast<size_t>(i) < always.size() && always[i]) ||
+        !wrap(&x_s[3 * static_cast<size_t>(i)], f, margin)) {
       always_.push_back(i);
-    } else {
-      members[g].push_back(i);
+      continue;
     }
+    const int classes[3] = {class_of(margin[0]), class_of(margin[1]), class_of(margin[2])};
+    size_t g = 0;
+    while (g < grids_.size() && !std::equal(classes, classes + 3, grids_[g].classes)) g++;
+    if (g == grids_.size()) {
+      grids_.emplace_back();
+      members.emplace_back();
+      for (int k = 0; k < 3; k++) grids_[g].classes[k] = classes[k];
+    }
+    members[g].push_back(i);
   }
-  for (int g = 0; g < kGrids; g++) {
-    grids_[g].margin = kGridMargins[g];
+  for (size_t g = 0; g < grids_.size(); g++) {
     grids_[g].key_offset = key_count_;
     build_grid(grids_[g], x_s, members[g]);
     key_count_ += grids_[g].start.size() - 1;
@@ -132,7 +138,8 @@ PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double b
 void PeriodicCellList::build_grid(Grid& g, const double* x_s, const std::vector<int>& members) {
   const int count = static_cast<int>(members.size());
   for (int k = 0; k < 3; k++) {
-    g.reach[k] = bounds_[k] + 2.0 * added_margin(g.margin);
+    g.margin[k] = class_margin(g.classes[k]);
+    g.reach[k] = bounds_[k] + 2.0 * added_margin(g.margin[k]);
     g.nbins[k] = count <= kOneBinAtoms ? 1 : bins_for_bound(g.reach[k]);
   }
   // Coarsen the finest axis until the bins are few enough for the atoms.
@@ -153,8 +160,8 @@ void PeriodicCellList::build_grid(Grid& g, const double* x_s, const std::vector<
   g.start.assign(total + 1, 0);
   for (size_t m = 0; m < members.size(); m++) {
     double f[3];
-    double margin = 0.0;
-    wrap(&x_s[3 * static_cast<size_t>(members[m])], f, &margin);
+    double margin[3];
+    wrap(&x_s[3 * static_cast<size_t>(members[m])], f, margin);
     bin_of_member[m] = (static_cast<size_t>(bin_of(f[0], g.nbins[0])) * g.nbins[1] +
                         bin_of(f[1], g.nbins[1])) * g.nbins[2] + bin_of(f[2], g.nbins[2]);
     g.start[bin_of_member[m]]++;
@@ -166,27 +173,25 @@ void PeriodicCellList::build_grid(Grid& g, const double* x_s, const std::vector<
   for (size_t m = members.size(); m-- > 0;) {
     const size_t s = --g.start[bin_of_member[m]];
     g.atoms[s] = members[m];
-    double margin = 0.0;
-    wrap(&x_s[3 * static_cast<size_t>(members[m])], &g.frac[3 * s], &margin);
+    double margin[3];
+    wrap(&x_s[3 * static_cast<size_t>(members[m])], &g.frac[3 * s], margin);
   }
 }
 
-bool PeriodicCellList::wrap(const double* p, double f[3], double* margin) {
-  double largest = 0.0;
+bool PeriodicCellList::wrap(const double* p, double f[3], double margin[3]) {
   for (int k = 0; k < 3; k++) {
     if (!std::isfinite(p[k])) return false;
-    largest = std::max(largest, std::fabs(p[k]));
     // In [0, 1]; 1 only through the rounding of tiny negatives.
     f[k] = p[k] - std::floor(p[k]);
+    margin[k] = std::fabs(p[k]) * kRoundingPerUnit;
   }
-  *margin = largest * kRoundingPerUnit;
   return true;
 }
 
-int PeriodicCellList::grid_of(double margin) {
-  int g = 0;
-  while (g < kGrids && margin > kGridMargins[g]) g++;
-  return g;
+int PeriodicCellList::class_of(double margin) {
+  int c = 0;
+  while (c < kMarginClasses && margin > kClassMargins[c]) c++;
+  return c;
 }
 
 int PeriodicCellList::bin_of(double f, int nbins) {
@@ -196,10 +201,22 @@ int PeriodicCellList::bin_of(double f, int nbins) {
   return b;
 }
 
+const PeriodicCellList::Grid* PeriodicCellList::grid_of_classes(const int classes[3]) const {
+  for (const Grid& g : grids_) {
+    if (std::equal(classes, classes + 3, g.classes)) return &g;
+  }
+  return nullptr;
+}
+
+int PeriodicCellList::bins(int axis) const {
+  const int in_cell[3] = {0, 0, 0};
+  const Grid* g = grid_of_classes(in_cell);
+  return g != nullptr ? g->nbins[axis] : 1;
+}
+
 std::vector<BinFill> PeriodicCellList::fullest_bins() const {
   std::vector<BinFill> fills;
   for (const Grid& g : grids_) {
-    if (g.atoms.empty()) continue;
     BinFill fill;
     const size_t total = g.start.size() - 1;
     fill.share = 1.0 / static_cast<double>(total);
@@ -213,14 +230,14 @@ std::vector<BinFill> PeriodicCellList::fullest_bins() const {
 
 bool PeriodicCellList::bin_key(const double* p, size_t* key, double* share) const {
   double f[3];
-  double margin = 0.0;
-  if (!wrap(p, f, &margin)) return false;
-  const int gi = grid_of(margin);
-  if (gi == kGrids) return false;
-  const Grid& g = grids_[gi];
-  const size_t total = g.start.size() - 1;
-  *key = g.key_offset + (static_cast<size_t>(bin_of(f[0], g.nbins[0])) * g.nbins[1] +
-                         bin_of(f[1], g.nbins[1])) * g.nbins[2] + bin_of(f[2], g.nbins[2]);
+  double margin[3];
+  if (!wrap(p, f, margin)) return false;
+  const int classes[3] = {class_of(margin[0]), class_of(margin[1]), class_of(margin[2])};
+  const Grid* g = grid_of_classes(classes);
+  if (g == nullptr) return false;
+  const size_t total = g->start.size() - 1;
+  *key = g->key_offset + (static_cast<size_t>(bin_of(f[0], g->nbins[0])) * g->nbins[1] +
+                          bin_of(f[1], g->nbins[1])) * g->nbins[2] + bin_of(f[2], g->nbins[2]);
   *share = 1.0 / static_cast<double>(total);
   return true;
 }

@@ -63,24 +63,22 @@ class PeriodicCellList {
   // Calls visit(j) once for every candidate atom j of position p (p itself may be an atom's):
   // the binned atoms whose periodic fractional displacement from p lies within the bounds
   // widened by the rounding margins of both positions, and the always-candidates. With
-  // everything set, or p not a finite number (or beyond the last grid), every atom is visited.
+  // everything set, or p not a finite number, every atom is visited.
   template <class Visit>
   void for_each_candidate(const double* p, bool everything, Visit visit) const {
     double f[3];
-    double margin = 0.0;
-    if (everything || !wrap(p, f, &margin) || margin > kGridMargins[kGrids - 1]) {
+    double margin[3];
+    if (everything || !wrap(p, f, margin)) {
       for (int j = 0; j < natoms_; j++) visit(j);
       return;
     }
     for (int j : always_) visit(j);
-    for (const Grid& g : grids_) {
-      if (!g.atoms.empty()) visit_grid(g, f, margin, visit);
-    }
+    for (const Grid& g : grids_) visit_grid(g, f, margin, visit);
   }
 
-  // Bins along an axis of the grid of positions within a million cells.
-  int bins(int axis) const { return grids_[0].nbins[axis]; }
-  // The fullest bin of each grid that holds atoms.
+  // Bins along an axis of the grid of positions within 2^20 cells (1 when it holds no atom).
+  int bins(int axis) const;
+  // The fullest bin of each grid.
   std::vector<BinFill> fullest_bins() const;
   // Number of bin keys, and the key of position p (below that number) with the share of the
   // cell's volume its bin covers; false for a position kept out of the bins.
@@ -88,20 +86,25 @@ class PeriodicCellList {
   bool bin_key(const double* p, size_t* key, double* share) const;
 
  private:
-  // Rounding margins (fractional) of the grids: a position of largest magnitude |p| goes to the
-  // first grid whose margin is at least |p| * 2^-52 (see kRoundingPerUnit in cell_list.cpp);
-  // from 2^20 cells out to 2^50, the steps are sixteenfold. Positions of the first grid (within
-  // 2^20 cells) round by less than the slack that the callers' bounds carry, and add none.
-  static constexpr int kGrids = 8;
-  static constexpr double kGridMargins[kGrids] = {0x1p-32, 0x1p-28, 0x1p-24, 0x1p-20,
-                                                  0x1p-16, 0x1p-12, 0x1p-8,  0x1p-2};
-  static double added_margin(double margin) { return margin <= kGridMargins[0] ? 0.0 : margin; }
+  // Rounding margins (fractional) per axis: a coordinate p goes to the first class whose margin
+  // is at least |p| * 2^-52 (see kRoundingPerUnit in cell_list.cpp), from 2^20 cells out to 2^50
+  // in sixteenfold steps; beyond, the class of no fraction, whose bins span the axis. Coordinates
+  // of the first class (within 2^20 cells) round by less than the slack that the callers'
+  // bounds carry, and add none.
+  static constexpr int kMarginClasses = 8;
+  static constexpr double kClassMargins[kMarginClasses] = {0x1p-32, 0x1p-28, 0x1p-24, 0x1p-20,
+                                                           0x1p-16, 0x1p-12, 0x1p-8,  0x1p-2};
+  static double added_margin(double margin) { return margin <= kClassMargins[0] ? 0.0 : margin; }
+  // Class of one axis's margin (kMarginClasses: beyond the last), and its margin.
+  static int class_of(double margin);
+  static double class_margin(int c) { return c < kMarginClasses ? kClassMargins[c] : HUGE_VAL; }
 
-  // Atoms of one margin class binned by their fractional parts; bins are at least
-  // bound + 2 * margin wide, so that a query of the same or a lower class needs only the
-  // neighbouring bins.
+  // Atoms of one margin class per axis binned by their fractional parts; bins are at least
+  // bound + 2 * margin wide on each axis, so that a query of the same or lower classes needs
+  // only the neighbouring bins.
   struct Grid {
-    double margin = 0.0;
+    int classes[3] = {0, 0, 0};
+    double margin[3] = {0.0, 0.0, 0.0};
     double reach[3] = {0.0, 0.0, 0.0};  // bound + 2 * margin per axis
     int nbins[3] = {1, 1, 1};
     size_t key_offset = 0;
@@ -110,25 +113,32 @@ class PeriodicCellList {
     std::vector<double> frac;  // fractional parts of atoms[s] at 3 s, 3 s + 1, 3 s + 2
   };
 
-  // Fractional parts f (in [0, 1]) of p and its rounding margin; false when p is not finite.
-  static bool wrap(const double* p, double f[3], double* margin);
-  static int grid_of(double margin);
+  // Fractional parts f (in [0, 1]) of p and the rounding margin of each coordinate; false when
+  // p is not finite.
+  static bool wrap(const double* p, double f[3], double margin[3]);
   static int bin_of(double f, int nbins);
   static int wrap_bin(int b, int n) { return b < 0 ? b + n : (b >= n ? b - n : b); }
   void build_grid(Grid& g, const double* x_s, const std::vector<int>& members);
+  const Grid* grid_of_classes(const int classes[3]) const;
 
   // Visits the candidates of fractional parts f (margin: the query's) in one grid: the bins
   // within reach on each axis, each atom tested against the reach.
   template <class Visit>
-  void visit_grid(const Grid& g, const double f[3], double margin, Visit& visit) const {
+  void visit_grid(const Grid& g, const double f[3], const double margin[3], Visit& visit) const {
     double reach[3];
     int b[3];
     int span[3];
     for (int k = 0; k < 3; k++) {
-      reach[k] = bounds_[k] + added_margin(margin) + added_margin(g.margin);
+      reach[k] = bounds_[k] + added_margin(margin[k]) + added_margin(g.margin[k]);
       b[k] = bin_of(f[k], g.nbins[k]);
-      // A query of a wider margin than the grid's may need more than the neighbouring bins.
-      const int r = reach[k] <= g.reach[k] ? 1 : static_cast<int>(reach[k] * g.nbins[k]) + 1;
+      // A query of a wider margin than the grid's may need more than the neighbouring bins;
+      // half a cell or more (or one bin) is the whole axis.
+      int r = 1;
+      if (g.nbins[k] == 1 || !(reach[k] < 0.5)) {
+        r = g.nbins[k];
+      } else if (reach[k] > g.reach[k]) {
+        r = static_cast<int>(reach[k] * g.nbins[k]) + 1;
+      }
       span[k] = 2 * r + 1 >= g.nbins[k] ? -1 : r;  // -1: the whole axis
     }
     const int na = span[0] < 0 ? g.nbins[0] : 2 * span[0] + 1;
@@ -185,8 +195,8 @@ class PeriodicCellList {
 
   int natoms_;
   double bounds_[3];
-  std::vector<Grid> grids_;   // kGrids grids, by margin
-  std::vector<int> always_;   // candidates of every query, kept out of the grids
+  std::vector<Grid> grids_;  // one per margin class that holds atoms
+  std::vector<int> always_;  // candidates of every query, kept out of the grids
   size_t key_count_ = 0;
 };
 
