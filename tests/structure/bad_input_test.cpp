@@ -195,6 +195,25 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{"pdb_cr_only", Reader::kPdb, cr_only(pdb_text()), 255, kCrOnly}),
     [](const ::testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
 
+// The crowded shapes of the fuzz seeds, read as the programs read them.
+std::string crowd_seed(const char* name) {
+  return read_file(std::string(CV_TEST_DATA) + "/../../fuzz/seeds/cif/" + name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crowding, BadInputDeathTest,
+    ::testing::Values(
+        FatalCase{"cif_crowded_small_cell", Reader::kCif, crowd_seed("crowded_small_cell.cif"),
+                  255, "line 5630 .*Crowded cell in file .*: 200 atoms in 27 cubic angstrom"},
+        FatalCase{"cif_crowded_flat_cell", Reader::kCif, crowd_seed("crowded_flat_cell.cif"), 255,
+                  "line 5630 .*1800 atoms in 1505.74 cubic angstrom"},
+        FatalCase{"cif_crowded_region", Reader::kCif, crowd_seed("crowded_region.cif"), 255,
+                  "line 5631 .*Crowded atoms in file .*: 65 atoms in a region of"},
+        FatalCase{"cif_crowded_bonding_partners", Reader::kCif,
+                  crowd_seed("crowded_bonding_partners.cif"), 255,
+                  "line 5633 .*unit-cell atom 1 has more than 64 bonding partners"}),
+    [](const ::testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
+
 // Runs read in-process on text written to a file.
 void read_text(Reader reader, FileIO& io, const std::string& text) {
   TempDir dir;
