@@ -125,7 +125,7 @@ const HostileCase kHostileCases[] = {
      0, "Writting crystal file"},
     {"chains_a_trillion_cells_out", "the same, x = -10^12 + r", [] { return chains_cif(-1e12); }, 0,
      "Writting crystal file"},
-    {"chains_2_to_the_51_cells_out", "the same, x = 2^51 + r (no fraction left)",
+    {"chains_2_to_the_51_cells_out", "the same, x = 2^51 + r (halves of a cell left)",
      [] { return chains_cif(0x1p51); }, 0, "Writting crystal file"},
     {"carbon_crowd_in_6A_cell", "100 ops x 1000 C atoms in a 6 A cube",
      [] { return random_copies_cif(kCube6, 1000, 100); }, 255,
