@@ -109,11 +109,9 @@ class FileIO {
   // True when two fractional positions coincide (displacement wrapped one step, squared < 1e-6).
   static bool copies_overlap(const double* pi, const double* pj);
   // Marks (1) every copy that overlaps an earlier unmarked copy; returns the number marked.
-  // Only the copies a periodic cell list gives as near are tested. Fatal (status 255, naming
-  // file) when the kept copies of a bin crowd its share of cell_volume beyond crowd_bound.
+  // Only the copies a periodic cell list gives as near are tested.
   static int mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
-                                     std::vector<char>& removed, double cell_volume,
-                                     const std::string& file);
+                                     std::vector<char>& removed);
 
   // --- Molecule separation (molecules.cpp) ---
   // Bonding test of the separation: fractional displacement brought into [-0.5, 0.5], made

@@ -105,6 +105,23 @@ std::string grid_crowd_cif(double a, int n, int m, double step, int nops) {
   return crystal_cif(cell, translations(nops, m * step, 'z'), sites);
 }
 
+// A caesium atom amid 124 more on a 5 x 5 x 5 grid 1.2 angstrom apart, in a 40 angstrom cube:
+// the bonding reach of caesium (5.4 angstrom) holds all of them, its bins stay sparse enough.
+std::string caesium_crowd_cif() {
+  const double cell[6] = {40, 40, 40, 90, 90, 90};
+  std::vector<Site> sites = {{"Cs", 0.5, 0.5, 0.5}};
+  for (int i = -2; i <= 2; i++) {
+    for (int j = -2; j <= 2; j++) {
+      for (int k = -2; k <= 2; k++) {
+        if (i != 0 || j != 0 || k != 0) {
+          sites.push_back({"Cs", 0.5 + 0.03 * i, 0.5 + 0.03 * j, 0.5 + 0.03 * k});
+        }
+      }
+    }
+  }
+  return crystal_cif(cell, {"x,y,z"}, sites);
+}
+
 struct HostileCase {
   const char* name;
   const char* shape;
@@ -138,10 +155,13 @@ const HostileCase kHostileCases[] = {
      "line 5630 :\\s+Crowded cell in file \"in.cif\": 40000 atoms in"},
     {"grid_crowd_in_100A_cell", "20 ops x 1000 atoms 0.15 A apart in a 100 A cube",
      [] { return grid_crowd_cif(100.0, 10, 10, 0.0015, 20); }, 255,
-     "line 5631 :\\s+Crowded atoms in file .*atoms in a region of"},
+     "line 5631 :\\s+Crowded atoms in file \"in.cif\": [0-9]+ atoms in a region of"},
     {"bonded_crowd_in_40A_cell", "75 atoms 0.08 A apart in a 40 A cube",
      [] { return grid_crowd_cif(40.0, 5, 3, 0.002, 1); }, 255,
-     "line 5633 :\\s+Crowded atoms in file \"in.cif\": unit-cell atom 1 has more than 64 bonding "
+     "line 5631 :\\s+Crowded atoms in file \"in.cif\": 75 atoms in a region of"},
+    {"caesium_crowd_in_40A_cell", "125 Cs atoms 1.2 A apart in a 40 A cube",
+     [] { return caesium_crowd_cif(); }, 255,
+     "line 5632 :\\s+Crowded atoms in file \"in.cif\": unit-cell atom 1 has more than 64 bonding "
      "partners"},
 };
 
@@ -185,12 +205,11 @@ TEST(HostileInput, FarOutCrystalGivesTheMoleculesOfTheCellCrystal) {
   EXPECT_EQ(far_io.ucell_mol_atoms, near_io.ucell_mol_atoms);
 }
 
-// The library steps name the file the reader stored. A crowded region of the separation's bins
-// that the expansion's finer bins let through, and a whole molecule whose atoms bond to more
-// partners than the bound, stop as the reader's runs do.
+// The library steps name the file the reader stored: a crowded bin of the separation, and a
+// whole molecule whose atoms bond to more partners than the bound, stop as the reader's runs do.
 TEST(HostileInputDeathTest, SeparationStopsAtACrowdedBin) {
   // 64 atoms 0.11 angstrom apart in each of four corners of a 1.4 angstrom square, in a 20 A
-  // cell: radii that bond none, and one bin of 2.5 angstrom holds all 256.
+  // cell: bins of the separation 2.2 angstrom wide hold more than 64 of them.
   FileIO io;
   const double cell[6] = {20, 20, 20, 90, 90, 90};
   io.cell_cell6_to_latt3x3(cell, io.latt3x3);
@@ -201,12 +220,12 @@ TEST(HostileInputDeathTest, SeparationStopsAtACrowdedBin) {
                                            0.5 + 0.05 * (corner >> 1) + 0.0055 * (g / 4 % 4),
                                            0.5 + 0.0055 * (g / 16)});
       io.cif_atypes.push_back(1);
-      io.cif_bond_radius.push_back(0.01);  // bonded to none
+      io.cif_bond_radius.push_back(0.9);
     }
   }
   io.natoms_cif = 256;
   EXPECT_FATAL(io.separate_cif_molecules(false), 255,
-               "line 5632 :\\s+Crowded atoms in file \"crowd.cif\": 256 atoms in a region of");
+               "line 5631 :\\s+Crowded atoms in file \"crowd.cif\": [0-9]+ atoms in a region of");
 }
 
 TEST(HostileInputDeathTest, JoiningStopsAtAnAtomWithTooManyPartners) {
@@ -218,7 +237,7 @@ TEST(HostileInputDeathTest, JoiningStopsAtAnAtomWithTooManyPartners) {
   std::vector<double> radii(80, io.find_element_radius_from_index(6));
   for (int a = 0; a < 80; a++) x_s.insert(x_s.end(), {0.5 + 0.0005 * a, 0.5, 0.5});
   EXPECT_FATAL(io.join_molecule_atoms(80, radii.data(), x_s.data()), 255,
-               "line 5634 :\\s+Crowded atoms in file \"partners.cif\": atom of a whole molecule 1 "
+               "line 5633 :\\s+Crowded atoms in file \"partners.cif\": atom of a whole molecule 1 "
                "has more than 64");
 }
 

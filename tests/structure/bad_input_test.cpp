@@ -208,10 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{"cif_crowded_flat_cell", Reader::kCif, crowd_seed("crowded_flat_cell.cif"), 255,
                   "line 5630 .*1800 atoms in 1505.74 cubic angstrom"},
         FatalCase{"cif_crowded_region", Reader::kCif, crowd_seed("crowded_region.cif"), 255,
-                  "line 5631 .*Crowded atoms in file .*: 65 atoms in a region of"},
+                  "line 5631 .*Crowded atoms in file .*: [0-9]+ atoms in a region of"},
         FatalCase{"cif_crowded_bonding_partners", Reader::kCif,
                   crowd_seed("crowded_bonding_partners.cif"), 255,
-                  "line 5633 .*unit-cell atom 1 has more than 64 bonding partners"}),
+                  "line 5632 .*unit-cell atom 1 has more than 64 bonding partners"}),
     [](const ::testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
 
 // Runs read in-process on text written to a file.

@@ -277,12 +277,6 @@ std::vector<Crystal> near_and_far(std::mt19937& rng, int natoms, bool far_atoms 
   return both;
 }
 
-double volume_of(const Crystal& c) {
-  FileIO io;
-  io.cell_cell6_to_latt3x3(c.cell, io.latt3x3);
-  return cell_volume(io.latt3x3);
-}
-
 void load(FileIO& io, const Crystal& c, bool wide_atom) {
   for (int k = 0; k < 6; k++) io.cell_latt[k] = c.cell[k];
   io.cell_cell6_to_latt3x3(io.cell_latt, io.latt3x3);
@@ -303,7 +297,7 @@ TEST(IndexedSteps, OverlapMarksEqualTheFullRescan) {
     for (const Crystal& c : near_and_far(rng, 20 + static_cast<int>(rng() % 300))) {
       const int n = static_cast<int>(c.atypes.size());
       std::vector<char> removed;
-      const int nremoved = FileIO::mark_overlapping_copies(c.x_s, n, removed, volume_of(c), "");
+      const int nremoved = FileIO::mark_overlapping_copies(c.x_s, n, removed);
       const std::vector<char> expected = rescan_overlaps(c.x_s, n);
       ASSERT_EQ(removed, expected);
       EXPECT_EQ(nremoved, std::count(expected.begin(), expected.end(), 1));
@@ -320,7 +314,7 @@ TEST(IndexedSteps, OverlapsOfCopiesAtTheToleranceAndAcrossFaces) {
       0.6,       0.6, 0.6 + 1.001e-3};
   const int n = static_cast<int>(x_s.size() / 3);
   std::vector<char> removed;
-  FileIO::mark_overlapping_copies(x_s, n, removed, 1000.0, "");
+  FileIO::mark_overlapping_copies(x_s, n, removed);
   EXPECT_EQ(removed, rescan_overlaps(x_s, n));
   EXPECT_EQ(removed, (std::vector<char>{0, 1, 0, 1, 0, 0, 0}));
 }

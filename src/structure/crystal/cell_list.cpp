@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "fatal.h"
 #include "text_format.h"
@@ -129,31 +130,49 @@ PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double b
     members[g].push_back(i);
   }
   for (size_t g = 0; g < grids_.size(); g++) {
-    grids_[g].key_offset = key_count_;
     build_grid(grids_[g], x_s, members[g]);
-    key_count_ += grids_[g].start.size() - 1;
   }
 }
 
+// Bins as fine as the reach allows, coarsened to the atom count; a crowd that fills a coarse bin
+// beyond the floor of a region is binned finely instead, in sparse form, so that its queries
+// test only its near atoms.
 void PeriodicCellList::build_grid(Grid& g, const double* x_s, const std::vector<int>& members) {
   const int count = static_cast<int>(members.size());
+  int fine[3];
   for (int k = 0; k < 3; k++) {
     g.margin[k] = class_margin(g.classes[k]);
     g.reach[k] = bounds_[k] + 2.0 * added_margin(g.margin[k]);
-    g.nbins[k] = count <= kOneBinAtoms ? 1 : bins_for_bound(g.reach[k]);
+    fine[k] = bins_for_bound(g.reach[k]);
+    g.nbins[k] = count <= kOneBinAtoms ? 1 : fine[k];
   }
   // Coarsen the finest axis until the bins are few enough for the atoms.
   const size_t limit = std::max(kMinTotalBins, kBinsPerAtom * members.size());
-  for (;;) {
-    const size_t total = static_cast<size_t>(g.nbins[0]) * g.nbins[1] * g.nbins[2];
-    if (total <= limit) break;
+  while (g.total_bins() > limit) {
     int k = 0;
     for (int a = 1; a < 3; a++) {
       if (g.nbins[a] > g.nbins[k]) k = a;
     }
     g.nbins[k] = g.nbins[k] / 2 >= 3 ? g.nbins[k] / 2 : 1;
   }
-  const size_t total = static_cast<size_t>(g.nbins[0]) * g.nbins[1] * g.nbins[2];
+  build_dense(g, x_s, members);
+  const size_t fine_total = static_cast<size_t>(fine[0]) * fine[1] * fine[2];
+  size_t fullest = 0;
+  for (size_t k = 0; k < g.total_bins(); k++) fullest = std::max(fullest, g.start[k + 1] - g.start[k]);
+  if (fullest > kCrowdFloorAtoms && fine_total > g.total_bins()) {
+    for (int k = 0; k < 3; k++) g.nbins[k] = fine[k];
+    build_sparse(g, x_s, members);
+  }
+}
+
+size_t PeriodicCellList::bin_index(const Grid& g, const double f[3]) {
+  return (static_cast<size_t>(bin_of(f[0], g.nbins[0])) * g.nbins[1] + bin_of(f[1], g.nbins[1])) *
+             g.nbins[2] +
+         bin_of(f[2], g.nbins[2]);
+}
+
+void PeriodicCellList::build_dense(Grid& g, const double* x_s, const std::vector<int>& members) {
+  const size_t total = g.total_bins();
   // Counting sort: start[k] first counts bin k, then marks its end, then (filled from the last
   // atom down) its start, so that each bin holds its atoms in ascending order.
   std::vector<size_t> bin_of_member(members.size());
@@ -162,8 +181,7 @@ void PeriodicCellList::build_grid(Grid& g, const double* x_s, const std::vector<
     double f[3];
     double margin[3];
     wrap(&x_s[3 * static_cast<size_t>(members[m])], f, margin);
-    bin_of_member[m] = (static_cast<size_t>(bin_of(f[0], g.nbins[0])) * g.nbins[1] +
-                        bin_of(f[1], g.nbins[1])) * g.nbins[2] + bin_of(f[2], g.nbins[2]);
+    bin_of_member[m] = bin_index(g, f);
     g.start[bin_of_member[m]]++;
   }
   for (size_t k = 1; k < total; k++) g.start[k] += g.start[k - 1];
@@ -175,6 +193,27 @@ void PeriodicCellList::build_grid(Grid& g, const double* x_s, const std::vector<
     g.atoms[s] = members[m];
     double margin[3];
     wrap(&x_s[3 * static_cast<size_t>(members[m])], &g.frac[3 * s], margin);
+  }
+}
+
+void PeriodicCellList::build_sparse(Grid& g, const double* x_s, const std::vector<int>& members) {
+  std::vector<std::pair<size_t, int>> order(members.size());
+  for (size_t m = 0; m < members.size(); m++) {
+    double f[3];
+    double margin[3];
+    wrap(&x_s[3 * static_cast<size_t>(members[m])], f, margin);
+    order[m] = {bin_index(g, f), members[m]};
+  }
+  std::sort(order.begin(), order.end());
+  g.sparse = true;
+  g.start.clear();
+  g.start.shrink_to_fit();
+  g.slot_bin.resize(order.size());
+  for (size_t s = 0; s < order.size(); s++) {
+    g.slot_bin[s] = order[s].first;
+    g.atoms[s] = order[s].second;
+    double margin[3];
+    wrap(&x_s[3 * static_cast<size_t>(order[s].second)], &g.frac[3 * s], margin);
   }
 }
 
@@ -218,26 +257,19 @@ std::vector<BinFill> PeriodicCellList::fullest_bins() const {
   std::vector<BinFill> fills;
   for (const Grid& g : grids_) {
     BinFill fill;
-    const size_t total = g.start.size() - 1;
-    fill.share = 1.0 / static_cast<double>(total);
-    for (size_t k = 0; k < total; k++) {
-      fill.atoms = std::max(fill.atoms, g.start[k + 1] - g.start[k]);
+    fill.share = 1.0 / static_cast<double>(g.total_bins());
+    if (g.sparse) {
+      for (size_t s = 0; s < g.slot_bin.size();) {
+        const size_t end = g.first_slot(g.slot_bin[s] + 1);
+        fill.atoms = std::max(fill.atoms, end - s);
+        s = end;
+      }
+    } else {
+      for (size_t k = 0; k < g.total_bins(); k++) {
+        fill.atoms = std::max(fill.atoms, g.start[k + 1] - g.start[k]);
+      }
     }
     fills.push_back(fill);
   }
   return fills;
-}
-
-bool PeriodicCellList::bin_key(const double* p, size_t* key, double* share) const {
-  double f[3];
-  double margin[3];
-  if (!wrap(p, f, margin)) return false;
-  const int classes[3] = {class_of(margin[0]), class_of(margin[1]), class_of(margin[2])};
-  const Grid* g = grid_of_classes(classes);
-  if (g == nullptr) return false;
-  const size_t total = g->start.size() - 1;
-  *key = g->key_offset + (static_cast<size_t>(bin_of(f[0], g->nbins[0])) * g->nbins[1] +
-                          bin_of(f[1], g->nbins[1])) * g->nbins[2] + bin_of(f[2], g->nbins[2]);
-  *share = 1.0 / static_cast<double>(total);
-  return true;
 }

@@ -4,6 +4,7 @@
 #ifndef FILEIO_CELL_LIST_H
 #define FILEIO_CELL_LIST_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -80,10 +81,6 @@ class PeriodicCellList {
   int bins(int axis) const;
   // The fullest bin of each grid.
   std::vector<BinFill> fullest_bins() const;
-  // Number of bin keys, and the key of position p (below that number) with the share of the
-  // cell's volume its bin covers; false for a position kept out of the bins.
-  size_t bin_keys() const { return key_count_; }
-  bool bin_key(const double* p, size_t* key, double* share) const;
 
  private:
   // Rounding margins (fractional) per axis: a coordinate p goes to the first class whose margin
@@ -107,10 +104,20 @@ class PeriodicCellList {
     double margin[3] = {0.0, 0.0, 0.0};
     double reach[3] = {0.0, 0.0, 0.0};  // bound + 2 * margin per axis
     int nbins[3] = {1, 1, 1};
-    size_t key_offset = 0;
-    std::vector<size_t> start;  // atoms of bin k: atoms[start[k], start[k+1])
+    // Dense bins: atoms of bin k are atoms[start[k], start[k+1]). Sparse bins (a crowd in few
+    // of the bins that the atom count allows): slot s holds bin slot_bin[s], sorted.
+    bool sparse = false;
+    std::vector<size_t> start;
+    std::vector<size_t> slot_bin;
     std::vector<int> atoms;
     std::vector<double> frac;  // fractional parts of atoms[s] at 3 s, 3 s + 1, 3 s + 2
+    size_t total_bins() const { return static_cast<size_t>(nbins[0]) * nbins[1] * nbins[2]; }
+    // First slot of bin k (k up to the bin count).
+    size_t first_slot(size_t k) const {
+      if (!sparse) return start[k];
+      return static_cast<size_t>(std::lower_bound(slot_bin.begin(), slot_bin.end(), k) -
+                                 slot_bin.begin());
+    }
   };
 
   // Fractional parts f (in [0, 1]) of p and the rounding margin of each coordinate; false when
@@ -119,6 +126,9 @@ class PeriodicCellList {
   static int bin_of(double f, int nbins);
   static int wrap_bin(int b, int n) { return b < 0 ? b + n : (b >= n ? b - n : b); }
   void build_grid(Grid& g, const double* x_s, const std::vector<int>& members);
+  static void build_dense(Grid& g, const double* x_s, const std::vector<int>& members);
+  static void build_sparse(Grid& g, const double* x_s, const std::vector<int>& members);
+  static size_t bin_index(const Grid& g, const double f[3]);
   const Grid* grid_of_classes(const int classes[3]) const;
 
   // Visits the candidates of fractional parts f (margin: the query's) in one grid: the bins
@@ -152,19 +162,19 @@ class PeriodicCellList {
         // slots, or two where the run wraps round the cell.
         const size_t row = (static_cast<size_t>(a) * g.nbins[1] + bb) * nc;
         if (span[2] < 0) {
-          visit_slots(g, g.start[row], g.start[row + nc], f, reach, visit);
+          visit_slots(g, g.first_slot(row), g.first_slot(row + nc), f, reach, visit);
           continue;
         }
         const int lo = b[2] - span[2];
         const int hi = b[2] + span[2] + 1;  // exclusive
         if (lo < 0) {
-          visit_slots(g, g.start[row + nc + lo], g.start[row + nc], f, reach, visit);
-          visit_slots(g, g.start[row], g.start[row + hi], f, reach, visit);
+          visit_slots(g, g.first_slot(row + nc + lo), g.first_slot(row + nc), f, reach, visit);
+          visit_slots(g, g.first_slot(row), g.first_slot(row + hi), f, reach, visit);
         } else if (hi > nc) {
-          visit_slots(g, g.start[row + lo], g.start[row + nc], f, reach, visit);
-          visit_slots(g, g.start[row], g.start[row + hi - nc], f, reach, visit);
+          visit_slots(g, g.first_slot(row + lo), g.first_slot(row + nc), f, reach, visit);
+          visit_slots(g, g.first_slot(row), g.first_slot(row + hi - nc), f, reach, visit);
         } else {
-          visit_slots(g, g.start[row + lo], g.start[row + hi], f, reach, visit);
+          visit_slots(g, g.first_slot(row + lo), g.first_slot(row + hi), f, reach, visit);
         }
       }
     }
@@ -197,7 +207,6 @@ class PeriodicCellList {
   double bounds_[3];
   std::vector<Grid> grids_;  // one per margin class that holds atoms
   std::vector<int> always_;  // candidates of every query, kept out of the grids
-  size_t key_count_ = 0;
 };
 
 // Cell list for the bonding test length < bond_factor * (radius i + radius j) over the fractional

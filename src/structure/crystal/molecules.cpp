@@ -63,7 +63,7 @@ void FileIO::separate_cif_molecules(bool verbose) {
   const double volume = cell_volume(latt3x3);
   for (const BinFill& fill : cells.fullest_bins()) {
     if (fill.atoms > crowd_bound(fill.share * volume))
-      fatal_crowded_region(5632, crystal_file, fill.atoms, fill.share * volume);
+      fatal_crowded_region(5631, crystal_file, fill.atoms, fill.share * volume);
   }
 
   enum : char { kUnassigned, kQueued, kAssigned };
@@ -86,7 +86,7 @@ void FileIO::separate_cif_molecules(bool verbose) {
                                }
                              });
     if (!radii.wide[m] && partners > kMaxBondPartners)
-      fatal_bond_partners(5633, crystal_file, "unit-cell atom", m + 1);
+      fatal_bond_partners(5632, crystal_file, "unit-cell atom", m + 1);
   };
   int seed = 0;
   int placed = 0;

@@ -196,25 +196,17 @@ bool FileIO::copies_overlap(const double* pi, const double* pj) {
 }
 
 int FileIO::mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
-                                    std::vector<char>& removed, double cell_volume,
-                                    const std::string& file) {
+                                    std::vector<char>& removed) {
   removed.assign(static_cast<size_t>(ncopies > 0 ? ncopies : 0), 0);
   if (ncopies <= 0) return 0;
   // Overlapping copies lie within the tolerance's square root on every axis.
   const double bound = std::sqrt(kOverlapSquaredTolerance) + kOverlapBoundSlack;
   const double bounds[3] = {bound, bound, bound};
   const PeriodicCellList cells(x_s.data(), ncopies, bounds, std::vector<char>());
-  // Kept copies per bin: bounded, they bound the work of every query to the bins' copies.
-  std::vector<size_t> kept(cells.bin_keys(), 0);
   int nremoved = 0;
   for (int i = 0; i + 1 < ncopies; i++) {
     if (removed[i]) continue;  // a removed copy is never a reference
     const double* pi = &x_s[3 * static_cast<size_t>(i)];
-    size_t key = 0;
-    double share = 1.0;
-    if (cells.bin_key(pi, &key, &share) && ++kept[key] > crowd_bound(share * cell_volume)) {
-      fatal_crowded_region(5631, file, kept[key], share * cell_volume);
-    }
     cells.for_each_candidate(pi, false, [&](int j) {
       if (j > i && !removed[j] && copies_overlap(pi, &x_s[3 * static_cast<size_t>(j)])) {
         removed[j] = 1;
@@ -267,8 +259,7 @@ void FileIO::make_spacegroup_P1(int /*nfract_tags*/) {
   }
 
   std::vector<char> removed;
-  const int nremoved =
-      mark_overlapping_copies(x_s, ncopies, removed, cell_volume(latt3x3), crystal_file);
+  const int nremoved = mark_overlapping_copies(x_s, ncopies, removed);
   const int nkept = ncopies - nremoved;
   if (nremoved > 0) {
     std::fputs(kOverlapWarningLine, stdout);

@@ -114,7 +114,7 @@ int FileIO::join_molecule_atoms(int natoms, const double* radii, double* x_s) co
       }
     });
     if (!split.wide[m] && partners > kMaxBondPartners)
-      fatal_bond_partners(5634, crystal_file, "atom of a whole molecule", m + 1);
+      fatal_bond_partners(5633, crystal_file, "atom of a whole molecule", m + 1);
   };
   join(0);  // the anchor, never moved
   while (!frontier.empty()) {
