@@ -122,6 +122,27 @@ std::string caesium_crowd_cif() {
   return crystal_cif(cell, {"x,y,z"}, sites);
 }
 
+// 1000 hydrogen atoms 1.1 angstrom apart (none bonded), copied by 100 operations into a block of
+// 59 x 59 x 44 angstrom at 0.65 atoms per cubic angstrom, in an otherwise empty 1000 A cube.
+std::string hydrogen_block_cif() {
+  const double cell[6] = {1000, 1000, 1000, 90, 90, 90};
+  std::vector<Site> sites;
+  for (int i = 0; i < 5; i++) {
+    for (int j = 0; j < 5; j++) {
+      for (int k = 0; k < 40; k++) {
+        sites.push_back({"H", 0.5 + 0.0011 * i, 0.5 + 0.0011 * j, 0.5 + 0.0011 * k});
+      }
+    }
+  }
+  std::vector<std::string> ops;
+  char buf[64];
+  for (int k = 0; k < 100; k++) {
+    std::snprintf(buf, sizeof buf, "x+%.4f,y+%.4f,z", 0.0055 * (k % 10), 0.0055 * (k / 10));
+    ops.emplace_back(buf);
+  }
+  return crystal_cif(cell, ops, sites);
+}
+
 struct HostileCase {
   const char* name;
   const char* shape;
@@ -156,6 +177,8 @@ const HostileCase kHostileCases[] = {
     {"grid_crowd_in_100A_cell", "20 ops x 1000 atoms 0.15 A apart in a 100 A cube",
      [] { return grid_crowd_cif(100.0, 10, 10, 0.0015, 20); }, 255,
      "line 5631 :\\s+Crowded atoms in file \"in.cif\": [0-9]+ atoms in a region of"},
+    {"hydrogen_block_in_1000A_cell", "100 ops x 1000 H atoms 1.1 A apart in a 1000 A cube",
+     [] { return hydrogen_block_cif(); }, 0, "Writting crystal file"},
     {"bonded_crowd_in_40A_cell", "75 atoms 0.08 A apart in a 40 A cube",
      [] { return grid_crowd_cif(40.0, 5, 3, 0.002, 1); }, 255,
      "line 5631 :\\s+Crowded atoms in file \"in.cif\": 75 atoms in a region of"},

@@ -158,7 +158,9 @@ void PeriodicCellList::build_grid(Grid& g, const double* x_s, const std::vector<
   build_dense(g, x_s, members);
   const size_t fine_total = static_cast<size_t>(fine[0]) * fine[1] * fine[2];
   size_t fullest = 0;
-  for (size_t k = 0; k < g.total_bins(); k++) fullest = std::max(fullest, g.start[k + 1] - g.start[k]);
+  for (size_t k = 0; k < g.total_bins(); k++) {
+    fullest = std::max(fullest, g.start[k + 1] - g.start[k]);
+  }
   if (fullest > kCrowdFloorAtoms && fine_total > g.total_bins()) {
     for (int k = 0; k < 3; k++) g.nbins[k] = fine[k];
     build_sparse(g, x_s, members);
