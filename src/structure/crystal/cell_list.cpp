@@ -18,6 +18,8 @@ constexpr double kBoundFractionalSlack = 1e-7;
 // margin of |p| * 2^-52 per position covers it twice over. The fractional parts themselves are
 // exact (p - floor(p)).
 constexpr double kRoundingPerUnit = 0x1p-52;
+// Positions up to this magnitude take their floor through a long.
+constexpr double kIntegerFloorRange = 0x1p52;
 // Bins per axis at most, and in all at most this many per atom (plus a floor for small cells).
 constexpr int kMaxBinsPerAxis = 1024;
 constexpr size_t kBinsPerAtom = 2;
@@ -180,9 +182,9 @@ void PeriodicCellList::build_dense(Grid& g, const double* x_s, const std::vector
   std::vector<size_t> bin_of_member(members.size());
   g.start.assign(total + 1, 0);
   for (size_t m = 0; m < members.size(); m++) {
-    double f[3];
+    double f[3] = {0.0, 0.0, 0.0};
     double margin[3];
-    wrap(&x_s[3 * static_cast<size_t>(members[m])], f, margin);
+    wrap(&x_s[3 * static_cast<size_t>(members[m])], f, margin);  // finite: a member
     bin_of_member[m] = bin_index(g, f);
     g.start[bin_of_member[m]]++;
   }
@@ -201,9 +203,9 @@ void PeriodicCellList::build_dense(Grid& g, const double* x_s, const std::vector
 void PeriodicCellList::build_sparse(Grid& g, const double* x_s, const std::vector<int>& members) {
   std::vector<std::pair<size_t, int>> order(members.size());
   for (size_t m = 0; m < members.size(); m++) {
-    double f[3];
+    double f[3] = {0.0, 0.0, 0.0};
     double margin[3];
-    wrap(&x_s[3 * static_cast<size_t>(members[m])], f, margin);
+    wrap(&x_s[3 * static_cast<size_t>(members[m])], f, margin);  // finite: a member
     order[m] = {bin_index(g, f), members[m]};
   }
   std::sort(order.begin(), order.end());
@@ -221,10 +223,18 @@ void PeriodicCellList::build_sparse(Grid& g, const double* x_s, const std::vecto
 
 bool PeriodicCellList::wrap(const double* p, double f[3], double margin[3]) {
   for (int k = 0; k < 3; k++) {
-    if (!std::isfinite(p[k])) return false;
+    const double a = std::fabs(p[k]);
+    if (!(a <= kIntegerFloorRange)) {
+      if (!std::isfinite(p[k])) return false;
+      f[k] = p[k] - std::floor(p[k]);
+    } else {
+      // floor(p) through an integer (exact in this range), cheaper than the library call.
+      long whole = static_cast<long>(p[k]);
+      if (p[k] < static_cast<double>(whole)) whole--;
+      f[k] = p[k] - static_cast<double>(whole);
+    }
     // In [0, 1]; 1 only through the rounding of tiny negatives.
-    f[k] = p[k] - std::floor(p[k]);
-    margin[k] = std::fabs(p[k]) * kRoundingPerUnit;
+    margin[k] = a * kRoundingPerUnit;
   }
   return true;
 }

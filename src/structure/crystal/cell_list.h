@@ -139,8 +139,13 @@ class PeriodicCellList {
     int b[3];
     int span[3];
     for (int k = 0; k < 3; k++) {
-      reach[k] = bounds_[k] + added_margin(margin[k]) + added_margin(g.margin[k]);
       b[k] = bin_of(f[k], g.nbins[k]);
+      if (g.classes[k] == 0 && margin[k] <= kClassMargins[0]) {  // both within 2^20 cells
+        reach[k] = bounds_[k];
+        span[k] = 3 >= g.nbins[k] ? -1 : 1;
+        continue;
+      }
+      reach[k] = bounds_[k] + added_margin(margin[k]) + added_margin(g.margin[k]);
       // A query of a wider margin than the grid's may need more than the neighbouring bins;
       // half a cell or more (or one bin) is the whole axis.
       int r = 1;
