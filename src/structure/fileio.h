@@ -118,6 +118,9 @@ class FileIO {
   // Bonding test of the separation: fractional displacement brought into [-0.5, 0.5], made
   // Cartesian, strictly shorter than bond_factor * (radius m + radius i); length into *dist.
   bool cif_atoms_bonded(int i, int m, double* dist) const;
+  // Fatal (status 255, naming crystal_file) when natoms atoms crowd the cell beyond
+  // kMaxAtomsPerCubicAngstrom (cell_list.h).
+  void check_cell_crowding(int natoms) const;
   // One search step: the lowest-numbered unassigned atom bonded to any member (partner: first
   // member in join order); with no members the lowest unassigned atom. -1, -1, 9999.99 if none.
   void find_bond_atom(int natoms, const int* unassigned, int nmembers, const int* members,

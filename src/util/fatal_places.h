@@ -82,6 +82,11 @@ struct FatalPlace {
   X(kExpansionTooLarge, "fileio", 5012, 255, "operations x atoms beyond the copy limit")           \
   X(kExpansionArrays, "fileio", 5013, 255, "atom arrays shorter than the atom count")              \
   X(kSymopOutOfRange, "fileio", 5520, 255, "an operation moves an atom out of the number range")   \
+  /* Separation and joining */                                                                     \
+  X(kCrowdedCell, "fileio", 5630, 255, "more than 1 atom per cubic angstrom in the cell")          \
+  X(kCrowdedRegion, "fileio", 5631, 255, "a cell-list bin more crowded than the bound")            \
+  X(kCrowdedPartners, "fileio", 5632, 255, "more than 64 bonding partners in the separation")      \
+  X(kCrowdedWholePartners, "fileio", 5633, 255, "more than 64 bonding partners in the joining")    \
   /* Molecules made whole */                                                                       \
   X(kNotWhole, "fileio", 2670, 1, "a molecule cannot be made whole")                               \
   X(kNoInputData, "fileio", 3469, 255, "input_mode neither 1 nor 2")                               \

@@ -231,6 +231,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 5105 .*opened at line 1 of file"}),
     [](const ::testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
 
+// The crowded shapes of the fuzz seeds, read as the programs read them.
+std::string crowd_seed(const char* name) {
+  return read_file(std::string(CV_TEST_DATA) + "/../../fuzz/seeds/cif/" + name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crowding, BadInputDeathTest,
+    ::testing::Values(
+        FatalCase{"cif_crowded_small_cell", Reader::kCif, crowd_seed("crowded_small_cell.cif"),
+                  255, "line 5630 .*Crowded cell in file .*: 200 atoms in 27 cubic angstrom"},
+        FatalCase{"cif_crowded_flat_cell", Reader::kCif, crowd_seed("crowded_flat_cell.cif"), 255,
+                  "line 5630 .*1800 atoms in 1505.74 cubic angstrom"},
+        FatalCase{"cif_crowded_region", Reader::kCif, crowd_seed("crowded_region.cif"), 255,
+                  "line 5631 .*Crowded atoms in file .*: [0-9]+ atoms in a region of"},
+        FatalCase{"cif_crowded_bonding_partners", Reader::kCif,
+                  crowd_seed("crowded_bonding_partners.cif"), 255,
+                  "line 5632 .*unit-cell atom 1 has more than 64 bonding partners"}),
+    [](const ::testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
+
 // Runs read in-process on text written to a file.
 void read_text(Reader reader, FileIO& io, const std::string& text) {
   TempDir dir;
@@ -414,9 +433,9 @@ TEST(BadInput, AMillionSymmetryOperationsOnOneSiteLeaveOneAtom) {
 }
 
 TEST(BadInputDeathTest, ExpansionBeyondTheCopyLimitStopsBeforeAllocating) {
-  // 10^6 operations x 51 atoms = 51 million copies, one million beyond the limit.
+  // 10^6 operations x 26 atoms = 26 million copies, one million beyond the limit.
   std::string atoms;
-  for (int k = 0; k < 51; k++) atoms += "C" + std::to_string(k) + " C 0.1 0.2 0.3\n";
+  for (int k = 0; k < 26; k++) atoms += "C" + std::to_string(k) + " C 0.1 0.2 0.3\n";
   TempDir dir;
   write_file(dir.file("c.cif"),
              replace_all(cif_text("0.10", "6.0", many_ops(1000000, "x,y,z")),
@@ -426,7 +445,7 @@ TEST(BadInputDeathTest, ExpansionBeyondTheCopyLimitStopsBeforeAllocating) {
         FileIO io;
         io.read_data_cif(dir.file("c.cif").c_str(), false);
       },
-      255, "line 5012 .*1000000 operations x 51 atoms exceeds 50000000");
+      255, "line 5012 .*1000000 operations x 26 atoms exceeds 25000000");
 }
 
 TEST(BadInputDeathTest, OperationThatLeavesTheNumberRangeStops) {

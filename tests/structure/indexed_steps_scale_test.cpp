@@ -161,6 +161,9 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
 // Element indexes with their separation radii spread from hydrogen to caesium.
 const int kElements[] = {1, 6, 7, 8, 9, 16, 17, 26, 35, 53, 55};
 
+// Cubic angstrom per atom at least in the generated cells.
+constexpr double kVolumePerAtom = 20.0;
+
 struct Crystal {
   double cell[6];
   std::vector<double> x_s;
@@ -235,7 +238,43 @@ Crystal random_crystal(std::mt19937& rng, int natoms, bool far_atoms = true) {
     c.x_s.insert(c.x_s.end(), p, p + 3);
     c.atypes.push_back(kElements[rng() % (sizeof kElements / sizeof kElements[0])]);
   }
+  // At least 20 cubic angstrom per atom, as in organic crystals: far from the crowding bounds.
+  const double volume = io.latt3x3[0][0] * io.latt3x3[1][1] * io.latt3x3[2][2];
+  const double scale = std::cbrt(kVolumePerAtom * natoms / volume);
+  if (scale > 1.0) {
+    for (int k = 0; k < 3; k++) c.cell[k] *= scale;
+  }
   return c;
+}
+
+// The same crystal with atoms moved far out of the cell: whole large cell counts (the same
+// wrapped position up to the rounding of the sum; 2^51 cells out only halves are left), or
+// +-1e6..1e12 plus a fraction on one axis.
+Crystal far_out(const Crystal& c, std::mt19937& rng) {
+  Crystal far = c;
+  const double whole[] = {1e6, -3e7, 8589934592.0, -1e12, 123456789012.0, 0x1p51};
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (size_t a = 0; a < far.atypes.size(); a++) {
+    double* p = &far.x_s[3 * a];
+    const int kind = static_cast<int>(rng() % 4);
+    if (kind == 1) {
+      for (int k = 0; k < 3; k++) p[k] += whole[rng() % 6];
+    } else if (kind == 2) {
+      const double magnitude = std::pow(10.0, 6 + static_cast<int>(rng() % 7)) + unit(rng);
+      p[rng() % 3] += rng() % 2 ? magnitude : -magnitude;
+    } else if (kind == 3) {
+      const double shift = whole[rng() % 6];
+      for (int k = 0; k < 3; k++) p[k] += shift;
+    }
+  }
+  return far;
+}
+
+// A random crystal and its far-out copy, in that order.
+std::vector<Crystal> near_and_far(std::mt19937& rng, int natoms, bool far_atoms = true) {
+  std::vector<Crystal> both = {random_crystal(rng, natoms, far_atoms)};
+  both.push_back(far_out(both[0], rng));
+  return both;
 }
 
 void load(FileIO& io, const Crystal& c, bool wide_atom) {
@@ -255,13 +294,14 @@ TEST(IndexedSteps, OverlapMarksEqualTheFullRescan) {
   std::mt19937 rng(20261217);
   for (int trial = 0; trial < 120; trial++) {
     SCOPED_TRACE(trial);
-    const Crystal c = random_crystal(rng, 20 + static_cast<int>(rng() % 300));
-    const int n = static_cast<int>(c.atypes.size());
-    std::vector<char> removed;
-    const int nremoved = FileIO::mark_overlapping_copies(c.x_s, n, removed);
-    const std::vector<char> expected = rescan_overlaps(c.x_s, n);
-    ASSERT_EQ(removed, expected);
-    EXPECT_EQ(nremoved, std::count(expected.begin(), expected.end(), 1));
+    for (const Crystal& c : near_and_far(rng, 20 + static_cast<int>(rng() % 300))) {
+      const int n = static_cast<int>(c.atypes.size());
+      std::vector<char> removed;
+      const int nremoved = FileIO::mark_overlapping_copies(c.x_s, n, removed);
+      const std::vector<char> expected = rescan_overlaps(c.x_s, n);
+      ASSERT_EQ(removed, expected);
+      EXPECT_EQ(nremoved, std::count(expected.begin(), expected.end(), 1));
+    }
   }
 }
 
@@ -283,32 +323,35 @@ TEST(IndexedSteps, SeparationEqualsRepeatedSearchSteps) {
   std::mt19937 rng(77);
   for (int trial = 0; trial < 60; trial++) {
     SCOPED_TRACE(trial);
-    const Crystal c = random_crystal(rng, 10 + static_cast<int>(rng() % 200));
-    FileIO io;
-    load(io, c, trial % 10 == 3);
-    io.separate_cif_molecules(false);
-    std::vector<int> natoms, atoms;
-    rescan_separation(io, natoms, atoms);
-    ASSERT_EQ(io.ucell_mol_natoms, natoms);
-    ASSERT_EQ(io.ucell_mol_atoms, atoms);
-    std::vector<int> memo_natoms, memo_atoms;  // the corpus oracle agrees with the plain one
-    memo_rescan_separation(io, memo_natoms, memo_atoms);
-    ASSERT_EQ(memo_atoms, atoms);
+    for (const Crystal& c : near_and_far(rng, 10 + static_cast<int>(rng() % 200))) {
+      FileIO io;
+      load(io, c, trial % 10 == 3);
+      io.separate_cif_molecules(false);
+      std::vector<int> natoms, atoms;
+      rescan_separation(io, natoms, atoms);
+      ASSERT_EQ(io.ucell_mol_natoms, natoms);
+      ASSERT_EQ(io.ucell_mol_atoms, atoms);
+      std::vector<int> memo_natoms, memo_atoms;  // the corpus oracle agrees with the plain one
+      memo_rescan_separation(io, memo_natoms, memo_atoms);
+      ASSERT_EQ(memo_atoms, atoms);
+    }
   }
 }
 
 TEST(IndexedSteps, JoiningEqualsRepeatedSearchSteps) {
   std::mt19937 rng(4242);
   int incomplete = 0;
-  for (int trial = 0; trial < 80; trial++) {
+  std::vector<Crystal> pair;  // odd trials: the far-out copy of the previous crystal
+  for (int trial = 0; trial < 160; trial++) {
     SCOPED_TRACE(trial);
-    const Crystal c = random_crystal(rng, 5 + static_cast<int>(rng() % 150));
+    if (trial % 2 == 0) pair = near_and_far(rng, 5 + static_cast<int>(rng() % 150));
+    const Crystal& c = pair[trial % 2];
     FileIO io;
     load(io, c, false);
     const int n = io.natoms_cif;
     std::vector<double> radii(static_cast<size_t>(n));
     for (int a = 0; a < n; a++) radii[a] = io.find_element_radius_from_index(c.atypes[a]);
-    if (trial % 10 == 7) radii[n / 2] = 99999.99;  // an atom within reach of all
+    if (trial / 2 % 10 == 7) radii[n / 2] = 99999.99;  // an atom within reach of all
     std::vector<double> indexed = c.x_s, expected = c.x_s, memo = c.x_s;
     const int placed = io.join_molecule_atoms(n, radii.data(), indexed.data());
     ASSERT_EQ(placed, rescan_join(io, n, radii.data(), expected.data()));
@@ -324,9 +367,11 @@ TEST(IndexedSteps, JoiningEqualsRepeatedSearchSteps) {
 // order, covalent radii); members drift out of the cell as chains cross faces again and again.
 TEST(IndexedSteps, JoiningSeparatedMoleculesEqualsRepeatedSearchSteps) {
   std::mt19937 rng(99);
-  for (int trial = 0; trial < 40; trial++) {
+  std::vector<Crystal> pair;  // odd trials: the far-out copy of the previous crystal
+  for (int trial = 0; trial < 80; trial++) {
     SCOPED_TRACE(trial);
-    const Crystal c = random_crystal(rng, 30 + static_cast<int>(rng() % 200));
+    if (trial % 2 == 0) pair = near_and_far(rng, 30 + static_cast<int>(rng() % 200));
+    const Crystal& c = pair[trial % 2];
     FileIO io;
     load(io, c, false);
     io.separate_cif_molecules(false);
@@ -403,9 +448,11 @@ TEST(IndexedSteps, NetworkSeparationAndJoiningEqualTheRescan) {
 
 TEST(PeriodicCellList, CandidatesCoverEveryPairWithinTheBounds) {
   std::mt19937 rng(5);
-  for (int trial = 0; trial < 40; trial++) {
+  std::vector<Crystal> pair;  // odd trials: the far-out copy of the previous crystal
+  for (int trial = 0; trial < 80; trial++) {
     SCOPED_TRACE(trial);
-    const Crystal c = random_crystal(rng, 50 + static_cast<int>(rng() % 200));
+    if (trial % 2 == 0) pair = near_and_far(rng, 50 + static_cast<int>(rng() % 200));
+    const Crystal& c = pair[trial % 2];
     FileIO io;
     io.cell_cell6_to_latt3x3(c.cell, io.latt3x3);
     const double threshold = 1.0 + 3.0 * (rng() % 100) / 100.0;
@@ -454,10 +501,13 @@ TEST(PeriodicCellList, BinsShrinkWithTheBoundAndObliqueCellsNeedWiderBounds) {
   EXPECT_NEAR(b[2], 0.1, 1e-6);
 }
 
-TEST(PeriodicCellList, FarAndNonFiniteAndWideAtomsAreCandidatesOfEveryQuery) {
-  std::vector<double> x_s = {0.1, 0.1, 0.1, 0.6, 0.6,  0.6, 1e7, 0.6,
-                             0.6, NAN, 0.1, 0.1, 0.62, 0.6, 0.6};
-  std::vector<char> always = {0, 0, 0, 0, 1};
+TEST(PeriodicCellList, NonFiniteAndWideAtomsAreCandidatesOfEveryQueryFarAtomsByTheirImage) {
+  // Atom 2 lies ten million cells out at the image (0, 0.6, 0.6), atom 5 a trillion cells out
+  // at the image of atom 0, atom 6 beyond 2^50 cells (fraction 0, rounding beyond any bin).
+  std::vector<double> x_s = {0.1, 0.1,  0.1, 0.6, 0.6, 0.6, 1e7,      0.6,         0.6,
+                             NAN, 0.1,  0.1, 0.62, 0.6, 0.6, 1e12 + 0.1, 0.1, -1e12 + 0.1,
+                             0x1p51, 0.1, 0.1};
+  std::vector<char> always = {0, 0, 0, 0, 1, 0, 0};
   for (int k = 0; k < 40; k++) {  // enough atoms for bins, all far from the first atom
     x_s.insert(x_s.end(), {0.4, 0.4, 0.4 + 0.001 * k});
     always.push_back(0);
@@ -466,16 +516,19 @@ TEST(PeriodicCellList, FarAndNonFiniteAndWideAtomsAreCandidatesOfEveryQuery) {
   const double bounds[3] = {0.05, 0.5, 0.5};  // 20 bins along x only
   const PeriodicCellList cells(x_s.data(), n, bounds, always);
   ASSERT_EQ(cells.bins(0), 20);
-  std::vector<int> got;
-  cells.for_each_candidate(&x_s[0], false, [&](int j) { got.push_back(j); });
-  std::sort(got.begin(), got.end());
-  EXPECT_EQ(got, (std::vector<int>{0, 2, 3, 4}));
-  got.clear();
-  cells.for_each_candidate(&x_s[6], false, [&](int j) { got.push_back(j); });
-  EXPECT_EQ(static_cast<int>(got.size()), n);  // a far query sees everything
-  got.clear();
-  cells.for_each_candidate(&x_s[0], true, [&](int j) { got.push_back(j); });
-  EXPECT_EQ(static_cast<int>(got.size()), n);
+  const auto candidates = [&](const double* p, bool everything) {
+    std::vector<int> got;
+    cells.for_each_candidate(p, everything, [&](int j) { got.push_back(j); });
+    std::sort(got.begin(), got.end());
+    return got;
+  };
+  EXPECT_EQ(candidates(&x_s[0], false), (std::vector<int>{0, 3, 4, 5, 6}));
+  EXPECT_EQ(candidates(&x_s[15], false), (std::vector<int>{0, 3, 4, 5, 6}));
+  EXPECT_EQ(candidates(&x_s[6], false), (std::vector<int>{2, 3, 4, 6}));
+  const double image_of_2[3] = {-4e9, 0.6 - 3.0, 0.6};
+  EXPECT_EQ(candidates(image_of_2, false), candidates(&x_s[6], false));
+  EXPECT_EQ(static_cast<int>(candidates(&x_s[18], false).size()), n);  // beyond 2^50 sees all
+  EXPECT_EQ(static_cast<int>(candidates(&x_s[0], true).size()), n);
 }
 
 // ---- Whole pipeline: read, expand, separate, join, against an oracle built from the text ----

@@ -3,15 +3,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "fatal.h"
+#include "text_format.h"
 
 namespace {
 
 // Relative and absolute (fractional) widening of the bounds: covers the rounding of the inverse
-// matrix, of the Cartesian length and of differences of positions up to kLoosePosition.
+// matrix, of the Cartesian length and of differences of fractional parts.
 constexpr double kBoundRelativeSlack = 1e-6;
 constexpr double kBoundFractionalSlack = 1e-7;
-// Positions beyond this many cells are not binned: their differences lose the digits a bin needs.
-constexpr double kLoosePosition = 1e6;
+// A caller's difference of two positions p and q is rounded by at most (|p| + |q|) * 2^-53; a
+// margin of |p| * 2^-52 per position covers it twice over. The fractional parts themselves are
+// exact (p - floor(p)).
+constexpr double kRoundingPerUnit = 0x1p-52;
+// Positions up to this magnitude take their floor through a long.
+constexpr double kIntegerFloorRange = 0x1p52;
 // Bins per axis at most, and in all at most this many per atom (plus a floor for small cells).
 constexpr int kMaxBinsPerAxis = 1024;
 constexpr size_t kBinsPerAtom = 2;
@@ -26,13 +34,6 @@ int bins_for_bound(double bound) {
   double n = bound > 0.0 ? std::floor(1.0 / bound) : kMaxBinsPerAxis;
   if (n > kMaxBinsPerAxis) n = kMaxBinsPerAxis;
   return static_cast<int>(n);
-}
-
-int bin_of(double f, int nbins) {
-  int b = static_cast<int>(f * nbins);
-  if (b >= nbins) b = nbins - 1;
-  if (b < 0) b = 0;
-  return b;
 }
 
 }  // namespace
@@ -59,6 +60,33 @@ void fractional_bounds(const double latt[3][3], double threshold, double bounds[
   }
 }
 
+double cell_volume(const double latt[3][3]) {
+  const double minor0 = latt[1][1] * latt[2][2] - latt[1][2] * latt[2][1];
+  const double minor1 = latt[1][0] * latt[2][2] - latt[1][2] * latt[2][0];
+  const double minor2 = latt[1][0] * latt[2][1] - latt[1][1] * latt[2][0];
+  return std::fabs((latt[0][0] * minor0 - latt[0][1] * minor1) + latt[0][2] * minor2);
+}
+
+double crowd_bound(double volume) {
+  return std::max(static_cast<double>(kCrowdFloorAtoms), kMaxAtomsPerCubicAngstrom * volume);
+}
+
+void fatal_crowded_region(int place, const std::string& file, size_t atoms, double volume) {
+  fatal_error("fileio", place, kStatusFatal,
+              strprintf("Crowded atoms in file \"%s\": %zu atoms in a region of %.6g cubic "
+                        "angstrom, more than the bound of %.6g (%.6g atoms per cubic angstrom, "
+                        "at least %zu)\n",
+                        file.c_str(), atoms, volume, crowd_bound(volume),
+                        kMaxAtomsPerCubicAngstrom, kCrowdFloorAtoms));
+}
+
+void fatal_bond_partners(int place, const std::string& file, const char* what, int atom) {
+  fatal_error("fileio", place, kStatusFatal,
+              strprintf("Crowded atoms in file \"%s\": %s %d has more than %d bonding "
+                        "partners\n",
+                        file.c_str(), what, atom, kMaxBondPartners));
+}
+
 RadiusSplit split_wide_radii(const double* radii, int natoms) {
   RadiusSplit split;
   split.wide.assign(natoms > 0 ? static_cast<size_t>(natoms) : 0, 0);
@@ -82,61 +110,178 @@ PeriodicCellList bonding_cell_list(const double latt[3][3], double bond_factor, 
 PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double bounds[3],
                                    const std::vector<char>& always)
     : natoms_(natoms > 0 ? natoms : 0) {
-  for (int k = 0; k < 3; k++) {
-    bounds_[k] = bounds[k];
-    nbins_[k] = natoms_ <= kOneBinAtoms ? 1 : bins_for_bound(bounds[k]);
-  }
-  // Coarsen the finest axis until the bins are few enough for the atoms.
-  const size_t limit = std::max(kMinTotalBins, kBinsPerAtom * static_cast<size_t>(natoms_));
-  for (;;) {
-    const size_t total = static_cast<size_t>(nbins_[0]) * nbins_[1] * nbins_[2];
-    if (total <= limit) break;
-    int k = 0;
-    for (int a = 1; a < 3; a++) {
-      if (nbins_[a] > nbins_[k]) k = a;
-    }
-    nbins_[k] = nbins_[k] / 2 >= 3 ? nbins_[k] / 2 : 1;
-  }
-  const size_t total = static_cast<size_t>(nbins_[0]) * nbins_[1] * nbins_[2];
-  const size_t n = static_cast<size_t>(natoms_);
-  // Counting sort: bin_start_[k] first counts bin k, then marks its end, then (filled from the
-  // last atom down) its start, so that each bin holds its atoms in ascending order.
-  std::vector<size_t> bin_of_atom(n, total);  // total: not binned
-  bin_start_.assign(total + 1, 0);
-  for (size_t i = 0; i < n; i++) {
-    int b[3];
+  for (int k = 0; k < 3; k++) bounds_[k] = bounds[k];
+  // Members of each class triple met, in the order first met.
+  std::vector<std::vector<int>> members;
+  for (int i = 0; i < natoms_; i++) {
     double f[3];
-    if ((i < always.size() && always[i]) || !locate(&x_s[3 * i], f, b)) {
-      always_.push_back(static_cast<int>(i));
+    double margin[3];
+    if ((static_cast<size_t>(i) < always.size() && always[i]) ||
+        !wrap(&x_s[3 * static_cast<size_t>(i)], f, margin)) {
+      always_.push_back(i);
       continue;
     }
-    bin_of_atom[i] = (static_cast<size_t>(b[0]) * nbins_[1] + b[1]) * nbins_[2] + b[2];
-    bin_start_[bin_of_atom[i]]++;
+    const int classes[3] = {class_of(margin[0]), class_of(margin[1]), class_of(margin[2])};
+    size_t g = 0;
+    while (g < grids_.size() && !std::equal(classes, classes + 3, grids_[g].classes)) g++;
+    if (g == grids_.size()) {
+      grids_.emplace_back();
+      members.emplace_back();
+      for (int k = 0; k < 3; k++) grids_[g].classes[k] = classes[k];
+    }
+    members[g].push_back(i);
   }
-  for (size_t k = 1; k < total; k++) bin_start_[k] += bin_start_[k - 1];
-  bin_start_[total] = bin_start_[total - 1];  // total is at least 1
-  bin_atoms_.resize(bin_start_[total]);
-  slot_frac_.resize(3 * bin_start_[total]);
-  for (size_t i = n; i-- > 0;) {
-    if (bin_of_atom[i] == total) continue;
-    const size_t s = --bin_start_[bin_of_atom[i]];
-    bin_atoms_[s] = static_cast<int>(i);
-    int b[3];
-    locate(&x_s[3 * i], &slot_frac_[3 * s], b);  // the same fractional parts as above
+  for (size_t g = 0; g < grids_.size(); g++) {
+    build_grid(grids_[g], x_s, members[g]);
   }
 }
 
-bool PeriodicCellList::locate(const double* p, double f[3], int b[3]) const {
+// Bins as fine as the reach allows, coarsened to the atom count; a crowd that fills a coarse bin
+// beyond the floor of a region is binned finely instead, in sparse form, so that its queries
+// test only its near atoms.
+void PeriodicCellList::build_grid(Grid& g, const double* x_s, const std::vector<int>& members) {
+  const int count = static_cast<int>(members.size());
+  int fine[3];
   for (int k = 0; k < 3; k++) {
-    if (!(std::fabs(p[k]) <= kLoosePosition)) return false;
+    g.margin[k] = class_margin(g.classes[k]);
+    g.reach[k] = bounds_[k] + 2.0 * added_margin(g.margin[k]);
+    fine[k] = bins_for_bound(g.reach[k]);
+    g.nbins[k] = count <= kOneBinAtoms ? 1 : fine[k];
   }
+  // Coarsen the finest axis until the bins are few enough for the atoms.
+  const size_t limit = std::max(kMinTotalBins, kBinsPerAtom * members.size());
+  while (g.total_bins() > limit) {
+    int k = 0;
+    for (int a = 1; a < 3; a++) {
+      if (g.nbins[a] > g.nbins[k]) k = a;
+    }
+    g.nbins[k] = g.nbins[k] / 2 >= 3 ? g.nbins[k] / 2 : 1;
+  }
+  build_dense(g, x_s, members);
+  const size_t fine_total = static_cast<size_t>(fine[0]) * fine[1] * fine[2];
+  size_t fullest = 0;
+  for (size_t k = 0; k < g.total_bins(); k++) {
+    fullest = std::max(fullest, g.start[k + 1] - g.start[k]);
+  }
+  if (fullest > kCrowdFloorAtoms && fine_total > g.total_bins()) {
+    for (int k = 0; k < 3; k++) g.nbins[k] = fine[k];
+    build_sparse(g, x_s, members);
+  }
+}
+
+size_t PeriodicCellList::bin_index(const Grid& g, const double f[3]) {
+  return (static_cast<size_t>(bin_of(f[0], g.nbins[0])) * g.nbins[1] + bin_of(f[1], g.nbins[1])) *
+             g.nbins[2] +
+         bin_of(f[2], g.nbins[2]);
+}
+
+void PeriodicCellList::build_dense(Grid& g, const double* x_s, const std::vector<int>& members) {
+  const size_t total = g.total_bins();
+  // Counting sort: start[k] first counts bin k, then marks its end, then (filled from the last
+  // atom down) its start, so that each bin holds its atoms in ascending order.
+  std::vector<size_t> bin_of_member(members.size());
+  g.start.assign(total + 1, 0);
+  for (size_t m = 0; m < members.size(); m++) {
+    double f[3] = {0.0, 0.0, 0.0};
+    double margin[3];
+    wrap(&x_s[3 * static_cast<size_t>(members[m])], f, margin);  // finite: a member
+    bin_of_member[m] = bin_index(g, f);
+    g.start[bin_of_member[m]]++;
+  }
+  for (size_t k = 1; k < total; k++) g.start[k] += g.start[k - 1];
+  g.start[total] = g.start[total - 1];  // total is at least 1
+  g.atoms.resize(members.size());
+  g.frac.resize(3 * members.size());
+  for (size_t m = members.size(); m-- > 0;) {
+    const size_t s = --g.start[bin_of_member[m]];
+    g.atoms[s] = members[m];
+    double margin[3];
+    wrap(&x_s[3 * static_cast<size_t>(members[m])], &g.frac[3 * s], margin);
+  }
+}
+
+void PeriodicCellList::build_sparse(Grid& g, const double* x_s, const std::vector<int>& members) {
+  std::vector<std::pair<size_t, int>> order(members.size());
+  for (size_t m = 0; m < members.size(); m++) {
+    double f[3] = {0.0, 0.0, 0.0};
+    double margin[3];
+    wrap(&x_s[3 * static_cast<size_t>(members[m])], f, margin);  // finite: a member
+    order[m] = {bin_index(g, f), members[m]};
+  }
+  std::sort(order.begin(), order.end());
+  g.sparse = true;
+  g.start.clear();
+  g.start.shrink_to_fit();
+  g.slot_bin.resize(order.size());
+  for (size_t s = 0; s < order.size(); s++) {
+    g.slot_bin[s] = order[s].first;
+    g.atoms[s] = order[s].second;
+    double margin[3];
+    wrap(&x_s[3 * static_cast<size_t>(order[s].second)], &g.frac[3 * s], margin);
+  }
+}
+
+bool PeriodicCellList::wrap(const double* p, double f[3], double margin[3]) {
   for (int k = 0; k < 3; k++) {
-    // floor(p) through an integer (exact within kLoosePosition), cheaper than the library call.
-    long whole = static_cast<long>(p[k]);
-    if (p[k] < static_cast<double>(whole)) whole--;
+    const double a = std::fabs(p[k]);
+    if (!(a <= kIntegerFloorRange)) {
+      if (!std::isfinite(p[k])) return false;
+      f[k] = p[k] - std::floor(p[k]);
+    } else {
+      // floor(p) through an integer (exact in this range), cheaper than the library call.
+      long whole = static_cast<long>(p[k]);
+      if (p[k] < static_cast<double>(whole)) whole--;
+      f[k] = p[k] - static_cast<double>(whole);
+    }
     // In [0, 1]; 1 only through the rounding of tiny negatives.
-    f[k] = p[k] - static_cast<double>(whole);
-    b[k] = bin_of(f[k], nbins_[k]);
+    margin[k] = a * kRoundingPerUnit;
   }
   return true;
+}
+
+int PeriodicCellList::class_of(double margin) {
+  int c = 0;
+  while (c < kMarginClasses && margin > kClassMargins[c]) c++;
+  return c;
+}
+
+int PeriodicCellList::bin_of(double f, int nbins) {
+  int b = static_cast<int>(f * nbins);
+  if (b >= nbins) b = nbins - 1;
+  if (b < 0) b = 0;
+  return b;
+}
+
+const PeriodicCellList::Grid* PeriodicCellList::grid_of_classes(const int classes[3]) const {
+  for (const Grid& g : grids_) {
+    if (std::equal(classes, classes + 3, g.classes)) return &g;
+  }
+  return nullptr;
+}
+
+int PeriodicCellList::bins(int axis) const {
+  const int in_cell[3] = {0, 0, 0};
+  const Grid* g = grid_of_classes(in_cell);
+  return g != nullptr ? g->nbins[axis] : 1;
+}
+
+std::vector<BinFill> PeriodicCellList::fullest_bins() const {
+  std::vector<BinFill> fills;
+  for (const Grid& g : grids_) {
+    BinFill fill;
+    fill.share = 1.0 / static_cast<double>(g.total_bins());
+    if (g.sparse) {
+      for (size_t s = 0; s < g.slot_bin.size();) {
+        const size_t end = g.first_slot(g.slot_bin[s] + 1);
+        fill.atoms = std::max(fill.atoms, end - s);
+        s = end;
+      }
+    } else {
+      for (size_t k = 0; k < g.total_bins(); k++) {
+        fill.atoms = std::max(fill.atoms, g.start[k + 1] - g.start[k]);
+      }
+    }
+    fills.push_back(fill);
+  }
+  return fills;
 }

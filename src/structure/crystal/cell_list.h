@@ -4,13 +4,37 @@
 #ifndef FILEIO_CELL_LIST_H
 #define FILEIO_CELL_LIST_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 // Radii above this (angstrom), or not a number, reach beyond any bin: such atoms are candidates
 // of every query and query every atom.
 constexpr double kWideRadius = 5.0;
+
+// Crowding that no matter reaches. Real crystals hold at most about 0.2 atoms per cubic angstrom
+// (diamond 0.18); five times that is a cell or region no file describes.
+constexpr double kMaxAtomsPerCubicAngstrom = 1.0;
+// A region may hold this many atoms whatever its volume: small bins of disordered sites.
+constexpr size_t kCrowdFloorAtoms = 64;
+// Bonding partners of one atom at most: a dozen or so in real solids, a few dozen with disorder.
+constexpr int kMaxBondPartners = 64;
+
+// Volume of the cell whose vectors are the columns of latt (cubic angstrom), |det latt|.
+double cell_volume(const double latt[3][3]);
+// Most atoms a region of this volume (cubic angstrom) may hold.
+double crowd_bound(double volume);
+
+// Fatal (status 255) at place: a region of the cell of file holds more atoms than crowd_bound
+// allows for its volume (cubic angstrom).
+[[noreturn]] void fatal_crowded_region(int place, const std::string& file, size_t atoms,
+                                       double volume);
+// Fatal (status 255) at place: an atom (counted from 1) of file has more bonding partners than
+// kMaxBondPartners; what names the atom set ("unit-cell atom", "atom of a whole molecule").
+[[noreturn]] void fatal_bond_partners(int place, const std::string& file, const char* what,
+                                      int atom);
 
 // Per-axis fractional bounds of any displacement d whose Cartesian length |latt d| is below
 // threshold (angstrom): |d_k| <= |row k of latt^-1| * |latt d|, widened for rounding.
@@ -23,6 +47,12 @@ struct RadiusSplit {
 };
 RadiusSplit split_wide_radii(const double* radii, int natoms);
 
+// Fullest bin of one grid: its atom count and the share of the cell's volume it covers.
+struct BinFill {
+  size_t atoms = 0;
+  double share = 1.0;
+};
+
 class PeriodicCellList {
  public:
   // x_s: three fractional coordinates per atom, any values; bounds: the largest |displacement|
@@ -32,61 +62,141 @@ class PeriodicCellList {
                    const std::vector<char>& always);
 
   // Calls visit(j) once for every candidate atom j of position p (p itself may be an atom's):
-  // the atoms of the neighbouring bins whose periodic fractional displacement from p lies
-  // within the bounds on every axis, and the always-candidates. With everything set, or p too
-  // far out to bin, every atom is visited.
+  // the binned atoms whose periodic fractional displacement from p lies within the bounds
+  // widened by the rounding margins of both positions, and the always-candidates. With
+  // everything set, or p not a finite number, every atom is visited.
   template <class Visit>
   void for_each_candidate(const double* p, bool everything, Visit visit) const {
-    int b[3];
     double f[3];
-    if (everything || !locate(p, f, b)) {
+    double margin[3];
+    if (everything || !wrap(p, f, margin)) {
       for (int j = 0; j < natoms_; j++) visit(j);
       return;
     }
     for (int j : always_) visit(j);
-    const int span[2] = {nbins_[0] > 1 ? 1 : 0, nbins_[1] > 1 ? 1 : 0};
-    const int nc = nbins_[2];
-    for (int da = -span[0]; da <= span[0]; da++) {
-      const int ia = wrap_bin(b[0] + da, nbins_[0]);
-      for (int db = -span[1]; db <= span[1]; db++) {
-        const int ib = wrap_bin(b[1] + db, nbins_[1]);
-        // The bins of one row along c lie one after another: the three neighbours form one run
-        // of slots, or two where the run wraps round the cell.
-        const size_t row = (static_cast<size_t>(ia) * nbins_[1] + ib) * nc;
-        if (nc == 1) {
-          visit_slots(bin_start_[row], bin_start_[row + 1], f, visit);
-        } else if (b[2] == 0) {
-          visit_slots(bin_start_[row], bin_start_[row + 2], f, visit);
-          visit_slots(bin_start_[row + nc - 1], bin_start_[row + nc], f, visit);
-        } else if (b[2] == nc - 1) {
-          visit_slots(bin_start_[row + nc - 2], bin_start_[row + nc], f, visit);
-          visit_slots(bin_start_[row], bin_start_[row + 1], f, visit);
+    for (const Grid& g : grids_) visit_grid(g, f, margin, visit);
+  }
+
+  // Bins along an axis of the grid of positions within 2^20 cells (1 when it holds no atom).
+  int bins(int axis) const;
+  // The fullest bin of each grid.
+  std::vector<BinFill> fullest_bins() const;
+
+ private:
+  // Rounding margins (fractional) per axis: a coordinate p goes to the first class whose margin
+  // is at least |p| * 2^-52 (see kRoundingPerUnit in cell_list.cpp), from 2^20 cells out to 2^50
+  // in sixteenfold steps; beyond, the class of no fraction, whose bins span the axis. Coordinates
+  // of the first class (within 2^20 cells) round by less than the slack that the callers'
+  // bounds carry, and add none.
+  static constexpr int kMarginClasses = 8;
+  static constexpr double kClassMargins[kMarginClasses] = {0x1p-32, 0x1p-28, 0x1p-24, 0x1p-20,
+                                                           0x1p-16, 0x1p-12, 0x1p-8,  0x1p-2};
+  static double added_margin(double margin) { return margin <= kClassMargins[0] ? 0.0 : margin; }
+  // Class of one axis's margin (kMarginClasses: beyond the last), and its margin.
+  static int class_of(double margin);
+  static double class_margin(int c) { return c < kMarginClasses ? kClassMargins[c] : HUGE_VAL; }
+
+  // Atoms of one margin class per axis binned by their fractional parts; bins are at least
+  // bound + 2 * margin wide on each axis, so that a query of the same or lower classes needs
+  // only the neighbouring bins.
+  struct Grid {
+    int classes[3] = {0, 0, 0};
+    double margin[3] = {0.0, 0.0, 0.0};
+    double reach[3] = {0.0, 0.0, 0.0};  // bound + 2 * margin per axis
+    int nbins[3] = {1, 1, 1};
+    // Dense bins: atoms of bin k are atoms[start[k], start[k+1]). Sparse bins (a crowd in few
+    // of the bins that the atom count allows): slot s holds bin slot_bin[s], sorted.
+    bool sparse = false;
+    std::vector<size_t> start;
+    std::vector<size_t> slot_bin;
+    std::vector<int> atoms;
+    std::vector<double> frac;  // fractional parts of atoms[s] at 3 s, 3 s + 1, 3 s + 2
+    size_t total_bins() const { return static_cast<size_t>(nbins[0]) * nbins[1] * nbins[2]; }
+    // First slot of bin k (k up to the bin count).
+    size_t first_slot(size_t k) const {
+      if (!sparse) return start[k];
+      return static_cast<size_t>(std::lower_bound(slot_bin.begin(), slot_bin.end(), k) -
+                                 slot_bin.begin());
+    }
+  };
+
+  // Fractional parts f (in [0, 1]) of p and the rounding margin of each coordinate; false when
+  // p is not finite.
+  static bool wrap(const double* p, double f[3], double margin[3]);
+  static int bin_of(double f, int nbins);
+  static int wrap_bin(int b, int n) { return b < 0 ? b + n : (b >= n ? b - n : b); }
+  void build_grid(Grid& g, const double* x_s, const std::vector<int>& members);
+  static void build_dense(Grid& g, const double* x_s, const std::vector<int>& members);
+  static void build_sparse(Grid& g, const double* x_s, const std::vector<int>& members);
+  static size_t bin_index(const Grid& g, const double f[3]);
+  const Grid* grid_of_classes(const int classes[3]) const;
+
+  // Visits the candidates of fractional parts f (margin: the query's) in one grid: the bins
+  // within reach on each axis, each atom tested against the reach.
+  template <class Visit>
+  void visit_grid(const Grid& g, const double f[3], const double margin[3], Visit& visit) const {
+    double reach[3];
+    int b[3];
+    int span[3];
+    for (int k = 0; k < 3; k++) {
+      b[k] = bin_of(f[k], g.nbins[k]);
+      if (g.classes[k] == 0 && margin[k] <= kClassMargins[0]) {  // both within 2^20 cells
+        reach[k] = bounds_[k];
+        span[k] = 3 >= g.nbins[k] ? -1 : 1;
+        continue;
+      }
+      reach[k] = bounds_[k] + added_margin(margin[k]) + added_margin(g.margin[k]);
+      // A query of a wider margin than the grid's may need more than the neighbouring bins;
+      // half a cell or more (or one bin) is the whole axis.
+      int r = 1;
+      if (g.nbins[k] == 1 || !(reach[k] < 0.5)) {
+        r = g.nbins[k];
+      } else if (reach[k] > g.reach[k]) {
+        r = static_cast<int>(reach[k] * g.nbins[k]) + 1;
+      }
+      span[k] = 2 * r + 1 >= g.nbins[k] ? -1 : r;  // -1: the whole axis
+    }
+    const int na = span[0] < 0 ? g.nbins[0] : 2 * span[0] + 1;
+    const int nb = span[1] < 0 ? g.nbins[1] : 2 * span[1] + 1;
+    const int nc = g.nbins[2];
+    for (int ia = 0; ia < na; ia++) {
+      const int a = span[0] < 0 ? ia : wrap_bin(b[0] - span[0] + ia, g.nbins[0]);
+      for (int ib = 0; ib < nb; ib++) {
+        const int bb = span[1] < 0 ? ib : wrap_bin(b[1] - span[1] + ib, g.nbins[1]);
+        // The bins of one row along c lie one after another: the neighbours form one run of
+        // slots, or two where the run wraps round the cell.
+        const size_t row = (static_cast<size_t>(a) * g.nbins[1] + bb) * nc;
+        if (span[2] < 0) {
+          visit_slots(g, g.first_slot(row), g.first_slot(row + nc), f, reach, visit);
+          continue;
+        }
+        const int lo = b[2] - span[2];
+        const int hi = b[2] + span[2] + 1;  // exclusive
+        if (lo < 0) {
+          visit_slots(g, g.first_slot(row + nc + lo), g.first_slot(row + nc), f, reach, visit);
+          visit_slots(g, g.first_slot(row), g.first_slot(row + hi), f, reach, visit);
+        } else if (hi > nc) {
+          visit_slots(g, g.first_slot(row + lo), g.first_slot(row + nc), f, reach, visit);
+          visit_slots(g, g.first_slot(row), g.first_slot(row + hi - nc), f, reach, visit);
         } else {
-          visit_slots(bin_start_[row + b[2] - 1], bin_start_[row + b[2] + 2], f, visit);
+          visit_slots(g, g.first_slot(row + lo), g.first_slot(row + hi), f, reach, visit);
         }
       }
     }
   }
-
-  int bins(int axis) const { return nbins_[axis]; }
-
- private:
-  // Fractional parts f (in [0, 1]) and bins b of position p; false when p cannot be binned (far
-  // out or not finite).
-  bool locate(const double* p, double f[3], int b[3]) const;
-  static int wrap_bin(int b, int n) { return b < 0 ? b + n : (b >= n ? b - n : b); }
   // Visits the atoms of slots [from, to) whose periodic displacement from the fractional parts f
-  // lies within the bounds on every axis.
+  // lies within reach on every axis.
   template <class Visit>
-  void visit_slots(size_t from, size_t to, const double f[3], Visit& visit) const {
+  static void visit_slots(const Grid& g, size_t from, size_t to, const double f[3],
+                          const double reach[3], Visit& visit) {
     for (size_t s = from; s < to; s++) {
-      const double* fs = &slot_frac_[3 * s];
+      const double* fs = &g.frac[3 * s];
       // Non-short-circuit: three cheap tests beat three unpredictable branches.
-      const int inside = static_cast<int>(within(fs[0] - f[0], bounds_[0])) &
-                         static_cast<int>(within(fs[1] - f[1], bounds_[1])) &
-                         static_cast<int>(within(fs[2] - f[2], bounds_[2]));
+      const int inside = static_cast<int>(within(fs[0] - f[0], reach[0])) &
+                         static_cast<int>(within(fs[1] - f[1], reach[1])) &
+                         static_cast<int>(within(fs[2] - f[2], reach[2]));
       if (inside != 0) {
-        visit(bin_atoms_[s]);
+        visit(g.atoms[s]);
       }
     }
   }
@@ -99,12 +209,9 @@ class PeriodicCellList {
   }
 
   int natoms_;
-  int nbins_[3];
   double bounds_[3];
-  std::vector<size_t> bin_start_;  // atoms of bin k: bin_atoms_[bin_start_[k], bin_start_[k+1])
-  std::vector<int> bin_atoms_;
-  std::vector<double> slot_frac_;  // fractional parts of bin_atoms_[s] at 3 s, 3 s + 1, 3 s + 2
-  std::vector<int> always_;        // candidates of every query, kept out of the bins
+  std::vector<Grid> grids_;  // one per margin class that holds atoms
+  std::vector<int> always_;  // candidates of every query, kept out of the grids
 };
 
 // Cell list for the bonding test length < bond_factor * (radius i + radius j) over the fractional

@@ -6,7 +6,9 @@
 
 #include "bond_search.h"
 #include "cell_list.h"
+#include "fatal.h"
 #include "fileio.h"
+#include "text_format.h"
 #include "vector_matrix.h"
 
 namespace {
@@ -38,14 +40,31 @@ void FileIO::find_bond_atom(int natoms, const int* unassigned, int nmembers, con
                     });
 }
 
+void FileIO::check_cell_crowding(int natoms) const {
+  const double volume = cell_volume(latt3x3);
+  if (natoms > 0 && !(natoms <= kMaxAtomsPerCubicAngstrom * volume)) {
+    fatal_error("fileio", 5630, kStatusFatal,
+                strprintf("Crowded cell in file \"%s\": %d atoms in %.6g cubic angstrom, %.6g "
+                          "atoms per cubic angstrom, more than the bound of %.6g\n",
+                          crystal_file.c_str(), natoms, volume, natoms / volume,
+                          kMaxAtomsPerCubicAngstrom));
+  }
+}
+
 // The lowest-numbered unassigned atom bonded to any member joins next. A pair's test result never
 // changes, so each new member tests its candidates once, and those that pass wait in a
 // min-ordered frontier: its smallest entry is exactly the atom that a full rescan would find.
 void FileIO::separate_cif_molecules(bool verbose) {
   const int natoms = natoms_cif > 0 ? natoms_cif : 0;
   const RadiusSplit radii = split_wide_radii(cif_bond_radius.data(), natoms);
+  check_cell_crowding(natoms);
   const PeriodicCellList cells =
       bonding_cell_list(latt3x3, bond_factor, cif_x_s.data(), natoms, radii);
+  const double volume = cell_volume(latt3x3);
+  for (const BinFill& fill : cells.fullest_bins()) {
+    if (fill.atoms > crowd_bound(fill.share * volume))
+      fatal_crowded_region(5631, crystal_file, fill.atoms, fill.share * volume);
+  }
 
   enum : char { kUnassigned, kQueued, kAssigned };
   std::vector<char> state(static_cast<size_t>(natoms), kUnassigned);
@@ -55,6 +74,7 @@ void FileIO::separate_cif_molecules(bool verbose) {
   const auto join = [&](int m) {
     members.push_back(m);
     state[m] = kAssigned;
+    int partners = 0;  // wide atoms bond to all and are not counted
     cells.for_each_candidate(&cif_x_s[3 * static_cast<size_t>(m)], radii.wide[m] != 0,
                              [&](int i) {
                                double length = 0.0;
@@ -62,8 +82,11 @@ void FileIO::separate_cif_molecules(bool verbose) {
                                    cif_atoms_bonded(i, m, &length)) {
                                  state[i] = kQueued;
                                  frontier.push(i);
+                                 if (!radii.wide[i]) partners++;
                                }
                              });
+    if (!radii.wide[m] && partners > kMaxBondPartners)
+      fatal_bond_partners(5632, crystal_file, "unit-cell atom", m + 1);
   };
   int seed = 0;
   int placed = 0;

@@ -21,9 +21,9 @@ constexpr double kOverlapSquaredTolerance = 1e-6;
 // Widening of the per-axis bound of overlapping copies (fractional), against rounding.
 constexpr double kOverlapBoundSlack = 1e-7;
 
-// Most copies (operations x atoms) an expansion may make: the arrays of the cell and its molecules
-// take about 200 bytes per copy, so 50 million stay well inside a 24 GB machine.
-constexpr int kMaxExpandedCopies = 50000000;
+// Most copies (operations x atoms) an expansion may make: a run peaks at about 290 bytes per
+// copy (one-atom molecules, measured), so 25 million stay below 8 GB.
+constexpr int kMaxExpandedCopies = 25000000;
 
 // Debug dump of one parsed operation: text, rotation rows (%4g each), translation, a rule.
 const char* const kDebugOpFormat = ">> operations: %s\n";

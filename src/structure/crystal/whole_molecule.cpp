@@ -103,14 +103,18 @@ int FileIO::join_molecule_atoms(int natoms, const double* radii, double* x_s) co
   const auto join = [&](int m) {
     state[m] = kPlaced;
     nplaced++;
+    int partners = 0;  // wide atoms bond to all and are not counted
     cells.for_each_candidate(&x_s[3 * static_cast<size_t>(m)], split.wide[m] != 0, [&](int i) {
       double length = 0.0;
       if (state[i] == kUnplaced && i != m &&
           molecule_atoms_bonded(x_s, radii, i, m, &length, &joined_x[3 * static_cast<size_t>(i)])) {
         state[i] = kQueued;
         frontier.push(i);
+        if (!split.wide[i]) partners++;
       }
     });
+    if (!split.wide[m] && partners > kMaxBondPartners)
+      fatal_bond_partners(5633, crystal_file, "atom of a whole molecule", m + 1);
   };
   join(0);  // the anchor, never moved
   while (!frontier.empty()) {

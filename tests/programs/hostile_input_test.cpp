@@ -1,0 +1,267 @@
+// Small hostile crystals, generated at run time: positions millions of cells out, cells and
+// regions crowded beyond any matter, atoms with more bonding partners than chemistry allows.
+// Each run must end within seconds with its result or its documented fatal error; the table of
+// inputs and times is printed (see the README's Bad input section).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "death.h"
+#include "fileio.h"
+#include "run_program.h"
+
+namespace {
+
+// Wall time a hostile run may take: seconds in an optimised build, more under the sanitizers.
+#ifdef NDEBUG
+constexpr double kMaxSeconds = 5.0;
+#else
+constexpr double kMaxSeconds = 60.0;
+#endif
+
+struct Site {
+  const char* symbol;
+  double x, y, z;
+};
+
+// A CIF text of the sites under the operations; coordinates with every digit a double holds.
+std::string crystal_cif(const double cell[6], const std::vector<std::string>& ops,
+                        const std::vector<Site>& sites) {
+  const char* tags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
+                         "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+  std::string s = "data_hostile\n";
+  char buf[160];
+  for (int k = 0; k < 6; k++) {
+    std::snprintf(buf, sizeof buf, "%s %.10g\n", tags[k], cell[k]);
+    s += buf;
+  }
+  s += "loop_\n_symmetry_equiv_pos_as_xyz\n";
+  for (const std::string& op : ops) s += "'" + op + "'\n";
+  s += "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+       "_atom_site_fract_y\n_atom_site_fract_z\n";
+  for (size_t a = 0; a < sites.size(); a++) {
+    std::snprintf(buf, sizeof buf, "%s%zu %s %.17g %.17g %.17g\n", sites[a].symbol, a + 1,
+                  sites[a].symbol, sites[a].x, sites[a].y, sites[a].z);
+    s += buf;
+  }
+  return s;
+}
+
+// Operations that move every atom by k * step along one axis (k from 0), as decimals.
+std::vector<std::string> translations(int count, double step, char axis) {
+  std::vector<std::string> ops;
+  char buf[64];
+  for (int k = 0; k < count; k++) {
+    const double t = k * step;
+    if (axis == 'x') std::snprintf(buf, sizeof buf, "x+%.6f,y,z", t);
+    if (axis == 'z') std::snprintf(buf, sizeof buf, "x,y,z+%.6f", t);
+    ops.emplace_back(buf);
+  }
+  return ops;
+}
+
+// 1000 carbon atoms 10 angstrom apart in a 100 angstrom cube, each made a chain of 50 atoms
+// 0.12 angstrom apart by 50 operations; x_offset whole cells (plus the rounding it brings) out.
+std::string chains_cif(double x_offset) {
+  const double cell[6] = {100, 100, 100, 90, 90, 90};
+  std::vector<Site> sites;
+  for (int i = 0; i < 10; i++) {
+    for (int j = 0; j < 10; j++) {
+      for (int k = 0; k < 10; k++) {
+        sites.push_back({"C", x_offset + 0.1 * i + 0.013, 0.1 * j + 0.017, 0.1 * k + 0.011});
+      }
+    }
+  }
+  return crystal_cif(cell, translations(50, 0.0012, 'z'), sites);
+}
+
+// natoms random carbon atoms of the cell, each copied by nops operations 0.01 cells apart.
+std::string random_copies_cif(const double cell[6], int natoms, int nops) {
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<Site> sites;
+  for (int a = 0; a < natoms; a++) sites.push_back({"C", unit(rng), unit(rng), unit(rng)});
+  return crystal_cif(cell, translations(nops, 0.01, 'x'), sites);
+}
+
+// A grid of n x n x m carbon atoms spaced step (fractional) from 0.5 in a cube of side a,
+// copied by nops operations m * step apart along z.
+std::string grid_crowd_cif(double a, int n, int m, double step, int nops) {
+  const double cell[6] = {a, a, a, 90, 90, 90};
+  std::vector<Site> sites;
+  for (int i = 0; i < n; i++) {
+    for (int j = 0; j < n; j++) {
+      for (int k = 0; k < m; k++) {
+        sites.push_back({"C", 0.5 + step * i, 0.5 + step * j, 0.5 + step * k});
+      }
+    }
+  }
+  return crystal_cif(cell, translations(nops, m * step, 'z'), sites);
+}
+
+// A caesium atom amid 124 more on a 5 x 5 x 5 grid 1.2 angstrom apart, in a 40 angstrom cube:
+// the bonding reach of caesium (5.4 angstrom) holds all of them, its bins stay sparse enough.
+std::string caesium_crowd_cif() {
+  const double cell[6] = {40, 40, 40, 90, 90, 90};
+  std::vector<Site> sites = {{"Cs", 0.5, 0.5, 0.5}};
+  for (int i = -2; i <= 2; i++) {
+    for (int j = -2; j <= 2; j++) {
+      for (int k = -2; k <= 2; k++) {
+        if (i != 0 || j != 0 || k != 0) {
+          sites.push_back({"Cs", 0.5 + 0.03 * i, 0.5 + 0.03 * j, 0.5 + 0.03 * k});
+        }
+      }
+    }
+  }
+  return crystal_cif(cell, {"x,y,z"}, sites);
+}
+
+// 1000 hydrogen atoms 1.1 angstrom apart (none bonded), copied by 100 operations into a block of
+// 59 x 59 x 44 angstrom at 0.65 atoms per cubic angstrom, in an otherwise empty 1000 A cube.
+std::string hydrogen_block_cif() {
+  const double cell[6] = {1000, 1000, 1000, 90, 90, 90};
+  std::vector<Site> sites;
+  for (int i = 0; i < 5; i++) {
+    for (int j = 0; j < 5; j++) {
+      for (int k = 0; k < 40; k++) {
+        sites.push_back({"H", 0.5 + 0.0011 * i, 0.5 + 0.0011 * j, 0.5 + 0.0011 * k});
+      }
+    }
+  }
+  std::vector<std::string> ops;
+  char buf[64];
+  for (int k = 0; k < 100; k++) {
+    std::snprintf(buf, sizeof buf, "x+%.4f,y+%.4f,z", 0.0055 * (k % 10), 0.0055 * (k / 10));
+    ops.emplace_back(buf);
+  }
+  return crystal_cif(cell, ops, sites);
+}
+
+struct HostileCase {
+  const char* name;
+  const char* shape;
+  std::function<std::string()> cif;
+  int status;
+  const char* expect;  // regex searched in standard output
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+const double kCube6[6] = {6, 6, 6, 90, 90, 90};
+const double kFlat100[6] = {100, 100, 100, 120, 120, 119.9999};
+
+const HostileCase kHostileCases[] = {
+    {"chains_in_cell", "50 ops x 1000 atoms in the cell", [] { return chains_cif(0.0); }, 0,
+     "Writting crystal file"},
+    {"chains_two_million_cells_out", "the same, x = 2,000,000 + r", [] { return chains_cif(2e6); },
+     0, "Writting crystal file"},
+    {"chains_a_trillion_cells_out", "the same, x = -10^12 + r", [] { return chains_cif(-1e12); }, 0,
+     "Writting crystal file"},
+    {"chains_2_to_the_51_cells_out", "the same, x = 2^51 + r (halves of a cell left)",
+     [] { return chains_cif(0x1p51); }, 0, "Writting crystal file"},
+    {"carbon_crowd_in_6A_cell", "100 ops x 1000 C atoms in a 6 A cube",
+     [] { return random_copies_cif(kCube6, 1000, 100); }, 255,
+     "line 5630 :\\s+Crowded cell in file \"in.cif\": 100000 atoms in 216 cubic angstrom"},
+    {"flat_cell_20000_atoms", "100 A, angles 120, 120, 119.9999, 100 ops x 200 atoms",
+     [] { return random_copies_cif(kFlat100, 200, 100); }, 255,
+     "line 5630 :\\s+Crowded cell in file \"in.cif\": 20000 atoms in"},
+    {"flat_cell_40000_atoms", "the same, 100 ops x 400 atoms",
+     [] { return random_copies_cif(kFlat100, 400, 100); }, 255,
+     "line 5630 :\\s+Crowded cell in file \"in.cif\": 40000 atoms in"},
+    {"grid_crowd_in_100A_cell", "20 ops x 1000 atoms 0.15 A apart in a 100 A cube",
+     [] { return grid_crowd_cif(100.0, 10, 10, 0.0015, 20); }, 255,
+     "line 5631 :\\s+Crowded atoms in file \"in.cif\": [0-9]+ atoms in a region of"},
+    {"hydrogen_block_in_1000A_cell", "100 ops x 1000 H atoms 1.1 A apart in a 1000 A cube",
+     [] { return hydrogen_block_cif(); }, 0, "Writting crystal file"},
+    {"bonded_crowd_in_40A_cell", "75 atoms 0.08 A apart in a 40 A cube",
+     [] { return grid_crowd_cif(40.0, 5, 3, 0.002, 1); }, 255,
+     "line 5631 :\\s+Crowded atoms in file \"in.cif\": 75 atoms in a region of"},
+    {"caesium_crowd_in_40A_cell", "125 Cs atoms 1.2 A apart in a 40 A cube",
+     [] { return caesium_crowd_cif(); }, 255,
+     "line 5632 :\\s+Crowded atoms in file \"in.cif\": unit-cell atom 1 has more than 64 bonding "
+     "partners"},
+};
+
+class HostileInputTest : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileInputTest, EndsWithinSecondsWithItsResultOrFatalError) {
+  const HostileCase& c = GetParam();
+  TempDir dir;
+  const std::string text = c.cif();
+  write_file(dir.file("in.cif"), text);
+  const auto start = std::chrono::steady_clock::now();
+  const ProgramRun run = run_program("symexpand", {"in.cif", "out.cif"}, dir.path());
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("| %-30s | %-55s | %6.1f KB | %6.2f s | status %d |\n", c.name, c.shape,
+              text.size() / 1024.0, seconds, run.status);
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.status, c.status) << run.out;
+  EXPECT_TRUE(std::regex_search(run.out, std::regex(c.expect))) << run.out;
+  EXPECT_LT(seconds, kMaxSeconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, HostileInputTest, ::testing::ValuesIn(kHostileCases),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The output of a crystal two million cells out is the output of the same crystal in the cell,
+// up to the rounding of the far positions: the same molecules of the same sizes.
+TEST(HostileInput, FarOutCrystalGivesTheMoleculesOfTheCellCrystal) {
+  TempDir dir;
+  write_file(dir.file("near.cif"), chains_cif(0.0));
+  write_file(dir.file("far.cif"), chains_cif(2e6));
+  FileIO near_io;
+  near_io.read_data_cif(dir.file("near.cif").c_str(), false);
+  FileIO far_io;
+  far_io.read_data_cif(dir.file("far.cif").c_str(), false);
+  EXPECT_EQ(near_io.ucell_mol_natoms, std::vector<int>(1000, 50));
+  EXPECT_EQ(far_io.ucell_mol_natoms, near_io.ucell_mol_natoms);
+  EXPECT_EQ(far_io.ucell_mol_atoms, near_io.ucell_mol_atoms);
+}
+
+// The library steps name the file the reader stored: a crowded bin of the separation, and a
+// whole molecule whose atoms bond to more partners than the bound, stop as the reader's runs do.
+TEST(HostileInputDeathTest, SeparationStopsAtACrowdedBin) {
+  // 64 atoms 0.11 angstrom apart in each of four corners of a 1.4 angstrom square, in a 20 A
+  // cell: bins of the separation 2.2 angstrom wide hold more than 64 of them.
+  FileIO io;
+  const double cell[6] = {20, 20, 20, 90, 90, 90};
+  io.cell_cell6_to_latt3x3(cell, io.latt3x3);
+  io.crystal_file = "crowd.cif";
+  for (int corner = 0; corner < 4; corner++) {
+    for (int g = 0; g < 64; g++) {
+      io.cif_x_s.insert(io.cif_x_s.end(), {0.5 + 0.05 * (corner & 1) + 0.0055 * (g % 4),
+                                           0.5 + 0.05 * (corner >> 1) + 0.0055 * (g / 4 % 4),
+                                           0.5 + 0.0055 * (g / 16)});
+      io.cif_atypes.push_back(1);
+      io.cif_bond_radius.push_back(0.9);
+    }
+  }
+  io.natoms_cif = 256;
+  EXPECT_FATAL(io.separate_cif_molecules(false), 255,
+               "line 5631 :\\s+Crowded atoms in file \"crowd.cif\": [0-9]+ atoms in a region of");
+}
+
+TEST(HostileInputDeathTest, JoiningStopsAtAnAtomWithTooManyPartners) {
+  FileIO io;
+  const double cell[6] = {40, 40, 40, 90, 90, 90};
+  io.cell_cell6_to_latt3x3(cell, io.latt3x3);
+  io.crystal_file = "partners.cif";
+  std::vector<double> x_s;
+  std::vector<double> radii(80, io.find_element_radius_from_index(6));
+  for (int a = 0; a < 80; a++) x_s.insert(x_s.end(), {0.5 + 0.0005 * a, 0.5, 0.5});
+  EXPECT_FATAL(io.join_molecule_atoms(80, radii.data(), x_s.data()), 255,
+               "line 5633 :\\s+Crowded atoms in file \"partners.cif\": atom of a whole molecule 1 "
+               "has more than 64");
+}
+
+}  // namespace
