@@ -34,7 +34,8 @@ fi
 echo "cppcheck: src/ fuzz/"
 if ! cppcheck -q --std=c++17 --language=c++ --enable=warning,performance,portability,style \
      --inline-suppr --error-exitcode=1 -j "$jobs" -I src/util -I src/structure \
-     -I src/structure/read -I src/structure/crystal -I src/structure/write -I src/structure/runs \
+     -I src/structure/read -I src/structure/crystal -I src/structure/molecules \
+     -I src/structure/write -I src/structure/runs \
      --suppress=missingIncludeSystem --suppress=passedByValue --suppress=constParameter \
      --suppress=useStlAlgorithm src fuzz; then
   status=1
