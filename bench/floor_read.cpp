@@ -88,9 +88,11 @@ bool word_is(const Text& f, const char* word) {
 
 // A field that ends a loop's values: a tag or a reserved word.
 bool ends_loop(const Text& f) {
-  return *f.p == '_' || (f.end - f.p >= 5 && (strncasecmp(f.p, "loop_", 5) == 0 ||
-                                              strncasecmp(f.p, "data_", 5) == 0 ||
-                                              strncasecmp(f.p, "save_", 5) == 0));
+  if (*f.p == '_') return true;
+  // Every reserved word has "_" as its fifth byte: most values are rejected on that alone.
+  if (f.end - f.p < 5 || f.p[4] != '_') return false;
+  return strncasecmp(f.p, "loop_", 5) == 0 || strncasecmp(f.p, "data_", 5) == 0 ||
+         strncasecmp(f.p, "save_", 5) == 0;
 }
 
 struct Sum {
