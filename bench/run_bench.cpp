@@ -210,7 +210,8 @@ void print_spans(const std::vector<Input>& inputs) {
     while (first < last && inputs[first].atoms < kSpanAtoms) first++;
     const Input& a = inputs[first];
     const Input& b = inputs[last];
-    if (first < last && a.expand.seconds > 0.0 && b.expand.seconds > 0.0) {
+    if (first < last && a.atoms > 0 && b.atoms > a.atoms && a.expand.seconds > 0.0 &&
+        b.expand.seconds > 0.0) {
       std::printf(
           "%s: symexpand %ld -> %ld atoms, growth exponent %.2f; at %ld atoms %.1f times "
           "floor_read, %.0f bytes per atom\n",
