@@ -51,14 +51,15 @@ fuzz:
 lint:
 	tools/static_analysis.sh
 
-# Generates the synthetic crystals into $(BENCH_DIR)/crystals and times xyzsplit and symexpand on
-# each with a Release build (median of $(BENCH_RUNS) runs, peak memory, growth exponent).
+# Generates the synthetic crystals into $(BENCH_DIR)/crystals and times floor_read, xyzsplit and
+# symexpand on each with a Release build (median of $(BENCH_RUNS) runs, time over floor_read's,
+# peak memory, growth exponent). BENCH_SIZES=small leaves out the cells of 256k atoms and more.
 BENCH_DIR ?= $(BUILD_DIR)/bench
 BENCH_RUNS ?= 5
 
 bench:
 	cmake -S . -B $(BENCH_DIR)/release -DCMAKE_BUILD_TYPE=Release -DCV_BUILD_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build $(BENCH_DIR)/release -j $(JOBS) --target xyzsplit symexpand make_crystals run_bench
+	cmake --build $(BENCH_DIR)/release -j $(JOBS) --target xyzsplit symexpand make_crystals run_bench floor_read
 	@mkdir -p $(BENCH_DIR)/crystals
 	$(BENCH_DIR)/release/bin/make_crystals $(BENCH_DIR)/crystals
 	$(BENCH_DIR)/release/bin/run_bench $(BENCH_DIR)/release/bin $(BENCH_DIR)/crystals $(BENCH_RUNS)

@@ -6,9 +6,12 @@
 //   net_<N>_P1.cif    a diamond framework: every atom bonded into one molecule across all faces;
 //   special_F192.cif  grid sites on mirror planes under the 192 operations of an F-centred cubic
 //                     group: every site lies on a special position and most copies coincide.
+// The cells of 256k atoms and more are left out when BENCH_SIZES is "small".
 // Usage: make_crystals <folder>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,9 @@ bool write_cif(const std::string& path, const char* name, const double cell[6],
 // Edge of one grid box (angstrom); each box holds a molecule at 1/4 and its inverse at 3/4 of
 // the box diagonal, 8.7 angstrom apart: no contact between molecules.
 constexpr double kBox = 10.0;
+// Sizes from which a cell counts as big: molecular boxes (30 atoms each) and framework atoms.
+constexpr int kBigBoxes = 8192;
+constexpr int kBigAtoms = 200000;
 
 struct Atom {
   const char* symbol;
@@ -208,12 +214,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  // Boxes per axis for about 1k, 4k, 16k, 64k and 128k atoms (30 atoms per box).
-  const int mol_boxes[5][3] = {{2, 4, 4}, {4, 4, 8}, {8, 8, 8}, {8, 16, 16}, {16, 16, 16}};
-  for (const auto& b : mol_boxes) molecular_crystal(dir, b[0], b[1], b[2]);
-  // Cubic cells of 8 atoms per axis count for 1k, 4k, 16k and 64k atoms.
-  const int net_cells[4][3] = {{5, 5, 5}, {8, 8, 8}, {10, 10, 20}, {20, 20, 20}};
-  for (const auto& m : net_cells) diamond_network(dir, m[0], m[1], m[2]);
+  // BENCH_SIZES=small leaves out the cells of 256k atoms and more, for a quick run.
+  const char* sizes = std::getenv("BENCH_SIZES");
+  const bool big = sizes == nullptr || std::strcmp(sizes, "small") != 0;
+  // Boxes per axis for about 1k, 4k, 16k, 64k, 128k, 256k and 1M atoms (30 atoms per box).
+  const int mol_boxes[7][3] = {{2, 4, 4},    {4, 4, 8},    {8, 8, 8},   {8, 16, 16},
+                               {16, 16, 16}, {16, 16, 32}, {32, 32, 32}};
+  for (const auto& b : mol_boxes) {
+    if (big || b[0] * b[1] * b[2] < kBigBoxes) molecular_crystal(dir, b[0], b[1], b[2]);
+  }
+  // Cubic cells of 8 atoms per axis count for 1k, 4k, 16k, 64k, 262k and 1M atoms.
+  const int net_cells[6][3] = {{5, 5, 5},    {8, 8, 8},    {10, 10, 20},
+                               {20, 20, 20}, {32, 32, 32}, {50, 50, 50}};
+  for (const auto& m : net_cells) {
+    if (big || 8 * m[0] * m[1] * m[2] < kBigAtoms) diamond_network(dir, m[0], m[1], m[2]);
+  }
   special_positions(dir, 12);
   return 0;
 }
