@@ -117,7 +117,7 @@ PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double b
     double f[3];
     double margin[3];
     if ((static_cast<size_t>(i) < always.size() && always[i]) ||
-        !wrap(&x_s[3 * static_cast<size_t>(i)], f, margin)) {
+        !wrap(atom_at(x_s, i), f, margin)) {
       always_.push_back(i);
       continue;
     }
@@ -184,7 +184,7 @@ void PeriodicCellList::build_dense(Grid& g, const double* x_s, const std::vector
   for (size_t m = 0; m < members.size(); m++) {
     double f[3] = {0.0, 0.0, 0.0};
     double margin[3];
-    wrap(&x_s[3 * static_cast<size_t>(members[m])], f, margin);  // finite: a member
+    wrap(atom_at(x_s, members[m]), f, margin);  // finite: a member
     bin_of_member[m] = bin_index(g, f);
     g.start[bin_of_member[m]]++;
   }
@@ -196,7 +196,7 @@ void PeriodicCellList::build_dense(Grid& g, const double* x_s, const std::vector
     const size_t s = --g.start[bin_of_member[m]];
     g.atoms[s] = members[m];
     double margin[3];
-    wrap(&x_s[3 * static_cast<size_t>(members[m])], &g.frac[3 * s], margin);
+    wrap(atom_at(x_s, members[m]), &g.frac[3 * s], margin);
   }
 }
 
@@ -205,7 +205,7 @@ void PeriodicCellList::build_sparse(Grid& g, const double* x_s, const std::vecto
   for (size_t m = 0; m < members.size(); m++) {
     double f[3] = {0.0, 0.0, 0.0};
     double margin[3];
-    wrap(&x_s[3 * static_cast<size_t>(members[m])], f, margin);  // finite: a member
+    wrap(atom_at(x_s, members[m]), f, margin);  // finite: a member
     order[m] = {bin_index(g, f), members[m]};
   }
   std::sort(order.begin(), order.end());
@@ -217,11 +217,11 @@ void PeriodicCellList::build_sparse(Grid& g, const double* x_s, const std::vecto
     g.slot_bin[s] = order[s].first;
     g.atoms[s] = order[s].second;
     double margin[3];
-    wrap(&x_s[3 * static_cast<size_t>(order[s].second)], &g.frac[3 * s], margin);
+    wrap(atom_at(x_s, order[s].second), &g.frac[3 * s], margin);
   }
 }
 
-bool PeriodicCellList::wrap(const double* p, double f[3], double margin[3]) {
+bool PeriodicCellList::wrap(const Vec3& p, double f[3], double margin[3]) {
   for (int k = 0; k < 3; k++) {
     const double a = std::fabs(p[k]);
     if (!(a <= kIntegerFloorRange)) {

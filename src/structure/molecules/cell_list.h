@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "vec3.h"
+
 // Radii above this (angstrom), or not a number, reach beyond any bin: such atoms are candidates
 // of every query and query every atom.
 constexpr double kWideRadius = 5.0;
@@ -66,7 +68,7 @@ class PeriodicCellList {
   // widened by the rounding margins of both positions, and the always-candidates. With
   // everything set, or p not a finite number, every atom is visited.
   template <class Visit>
-  void for_each_candidate(const double* p, bool everything, Visit visit) const {
+  void for_each_candidate(const Vec3& p, bool everything, Visit visit) const {
     double f[3];
     double margin[3];
     if (everything || !wrap(p, f, margin)) {
@@ -122,7 +124,7 @@ class PeriodicCellList {
 
   // Fractional parts f (in [0, 1]) of p and the rounding margin of each coordinate; false when
   // p is not finite.
-  static bool wrap(const double* p, double f[3], double margin[3]);
+  static bool wrap(const Vec3& p, double f[3], double margin[3]);
   static int bin_of(double f, int nbins);
   static int wrap_bin(int b, int n) { return b < 0 ? b + n : (b >= n ? b - n : b); }
   void build_grid(Grid& g, const double* x_s, const std::vector<int>& members);

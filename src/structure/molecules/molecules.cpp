@@ -21,15 +21,10 @@ const char* const kUnitCellNatomsEntryFormat = " %d";
 }  // namespace
 
 bool FileIO::cif_atoms_bonded(int i, int m, double* dist) const {
-  const double* xi = &cif_x_s[3 * static_cast<size_t>(i)];
-  const double* xm = &cif_x_s[3 * static_cast<size_t>(m)];
-  double d[3];
-  for (int k = 0; k < 3; k++) d[k] = wrap_displacement_full(xm[k] - xi[k]);
-  double c[3];
-  coord_f2c(d, c);
-  const double length = get_magnitude(c);
-  *dist = length;
-  return length < bond_factor * (cif_bond_radius[m] + cif_bond_radius[i]);
+  const Vec3 d = each(atom_at(cif_x_s, m) - atom_at(cif_x_s, i), wrap_displacement_full);
+  const double cart_length = length(mul(latt3x3, d));
+  *dist = cart_length;
+  return cart_length < bond_factor * (cif_bond_radius[m] + cif_bond_radius[i]);
 }
 
 void FileIO::find_bond_atom(int natoms, const int* unassigned, int nmembers, const int* members,
@@ -75,7 +70,7 @@ void FileIO::separate_cif_molecules(bool verbose) {
     members.push_back(m);
     state[m] = kAssigned;
     int partners = 0;  // wide atoms bond to all and are not counted
-    cells.for_each_candidate(&cif_x_s[3 * static_cast<size_t>(m)], radii.wide[m] != 0,
+    cells.for_each_candidate(atom_at(cif_x_s, m), radii.wide[m] != 0,
                              [&](int i) {
                                double length = 0.0;
                                if (state[i] == kUnassigned && i != m &&
