@@ -13,6 +13,7 @@
 #include "fileio.h"
 #include "name_edits.h"
 #include "text_format.h"
+#include "vec3.h"
 
 namespace {
 
@@ -209,7 +210,9 @@ void FileIO::make_spacegroup_P1(int /*nfract_tags*/) {
       atypes[copy] = cif_atypes[a];
       radii[copy] = cif_bond_radius[a];
       const Vec3 p = op.apply(atom_at(cif_x_s, a));
-      if (!is_finite(p)) bad_operation(place::kSymopOutOfRange, spacegroup_ops[o], "gives a position out of range");
+      if (!is_finite(p)) {
+        bad_operation(place::kSymopOutOfRange, spacegroup_ops[o], "gives a position out of range");
+      }
       set_atom(x_s, copy, each(p, wrap_position_step));
     }
   }

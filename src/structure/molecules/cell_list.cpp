@@ -7,6 +7,7 @@
 
 #include "fatal.h"
 #include "text_format.h"
+#include "vec3.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "fileio.h"
 #include "open_output.h"
 #include "text_format.h"
+#include "vec3.h"
 #include "vector_matrix.h"
 
 namespace {
@@ -43,10 +44,10 @@ void copy_crystal_molecules(FileIO& io) {
     io.mol_atypes[k].resize(static_cast<size_t>(n));
     io.mol_x[k].resize(3 * static_cast<size_t>(n));
     io.mol_x_s[k].resize(3 * static_cast<size_t>(n));
-    for (size_t j = 0; j < static_cast<size_t>(n); j++) {
-      const size_t g = static_cast<size_t>(io.ucell_mol_atoms.at(s + j));
-      io.mol_atypes[k][j] = io.cif_atypes.at(g);
-      for (int c = 0; c < 3; c++) io.mol_x_s[k][3 * j + c] = io.cif_x_s.at(3 * g + c);
+    for (int j = 0; j < n; j++) {
+      const int g = io.ucell_mol_atoms.at(s + static_cast<size_t>(j));
+      io.mol_atypes[k][j] = io.cif_atypes.at(static_cast<size_t>(g));
+      set_atom(io.mol_x_s[k], j, atom_at(io.cif_x_s, g));
     }
     s += static_cast<size_t>(n);
   }
@@ -63,8 +64,8 @@ void make_molecules_whole(FileIO& io, bool verbose) {
     const size_t m = static_cast<size_t>(k) - 1;
     const int n = io.mol_natoms[m];
     io.make_whole_molecule(k, n, io.mol_atypes[m].data(), io.mol_x_s[m].data(), verbose);
-    for (size_t j = 0; j < static_cast<size_t>(n); j++) {
-      io.coord_f2c(&io.mol_x_s[m][3 * j], &io.mol_x[m][3 * j]);
+    for (int j = 0; j < n; j++) {
+      set_atom(io.mol_x[m], j, mul(io.latt3x3, atom_at(io.mol_x_s[m], j)));
     }
   }
   io.get_cif_lattice_vectors(io.cellvec_a, io.cellvec_b, io.cellvec_c);
@@ -81,10 +82,7 @@ std::vector<std::pair<int, int>> bonded_pairs(FileIO& io, size_t m) {
   std::vector<std::pair<int, int>> pairs;
   for (int i = 0; i < n - 1; i++) {
     for (int j = i + 1; j < n; j++) {
-      const double* xi = &x[3 * static_cast<size_t>(i)];
-      const double* xj = &x[3 * static_cast<size_t>(j)];
-      const double dxyz[3] = {xj[0] - xi[0], xj[1] - xi[1], xj[2] - xi[2]};
-      const double d = get_magnitude(dxyz);
+      const double d = length(atom_at(x, j) - atom_at(x, i));
       if (d < (radius[j] + radius[i]) * io.bond_factor) pairs.emplace_back(i, j);
     }
   }

@@ -10,6 +10,7 @@
 #include "fatal.h"
 #include "fileio.h"
 #include "text_format.h"
+#include "vec3.h"
 #include "vector_matrix.h"
 
 namespace {
