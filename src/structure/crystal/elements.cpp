@@ -32,7 +32,7 @@ int match_symbol_row(const char* symbol) {
 // Lookups by index need a row; an index outside the table is a caller's fault, never a read.
 void require_index(int index, int rows) {
   if (index < 0 || index >= rows) {
-    fatal_error("fileio", 5000, kStatusFatal,
+    fatal_error(place::kElementIndex,
                 strprintf("Element index %d is outside the element table (0 to %d)\n", index,
                           rows - 1));
   }

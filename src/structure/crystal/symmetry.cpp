@@ -83,7 +83,9 @@ void parse_symbolic(const std::string& text, double rot[3][3], double trans[3]) 
   const std::string s = RemoveWhiteSpaceUnderscore(text);
   const size_t c1 = s.find(',');
   const size_t c2 = s.find(',', c1 + 1);
-  if (c2 == std::string::npos) bad_operation(place::kSymopComponents, text, "has fewer than three components");
+  if (c2 == std::string::npos) {
+    bad_operation(place::kSymopComponents, text, "has fewer than three components");
+  }
   const size_t c3 = s.find(',', c2 + 1);  // text after a third "," is ignored
   const std::string comps[3] = {s.substr(0, c1), s.substr(c1 + 1, c2 - c1 - 1),
                                 c3 == std::string::npos ? s.substr(c2 + 1)

@@ -72,8 +72,9 @@ double crowd_bound(double volume) {
   return std::max(static_cast<double>(kCrowdFloorAtoms), kMaxAtomsPerCubicAngstrom * volume);
 }
 
-void fatal_crowded_region(int place, const std::string& file, size_t atoms, double volume) {
-  fatal_error("fileio", place, kStatusFatal,
+void fatal_crowded_region(const FatalPlace& place, const std::string& file, size_t atoms,
+                          double volume) {
+  fatal_error(place,
               strprintf("Crowded atoms in file \"%s\": %zu atoms in a region of %.6g cubic "
                         "angstrom, more than the bound of %.6g (%.6g atoms per cubic angstrom, "
                         "at least %zu)\n",
@@ -81,8 +82,9 @@ void fatal_crowded_region(int place, const std::string& file, size_t atoms, doub
                         kMaxAtomsPerCubicAngstrom, kCrowdFloorAtoms));
 }
 
-void fatal_bond_partners(int place, const std::string& file, const char* what, int atom) {
-  fatal_error("fileio", place, kStatusFatal,
+void fatal_bond_partners(const FatalPlace& place, const std::string& file, const char* what,
+                         int atom) {
+  fatal_error(place,
               strprintf("Crowded atoms in file \"%s\": %s %d has more than %d bonding "
                         "partners\n",
                         file.c_str(), what, atom, kMaxBondPartners));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fatal_places.h"
 #include "vec3.h"
 
 // Radii above this (angstrom), or not a number, reach beyond any bin: such atoms are candidates
@@ -29,14 +30,14 @@ double cell_volume(const double latt[3][3]);
 // Most atoms a region of this volume (cubic angstrom) may hold.
 double crowd_bound(double volume);
 
-// Fatal (status 255) at place: a region of the cell of file holds more atoms than crowd_bound
+// Fatal at place: a region of the cell of file holds more atoms than crowd_bound
 // allows for its volume (cubic angstrom).
-[[noreturn]] void fatal_crowded_region(int place, const std::string& file, size_t atoms,
-                                       double volume);
-// Fatal (status 255) at place: an atom (counted from 1) of file has more bonding partners than
+[[noreturn]] void fatal_crowded_region(const FatalPlace& place, const std::string& file,
+                                       size_t atoms, double volume);
+// Fatal at place: an atom (counted from 1) of file has more bonding partners than
 // kMaxBondPartners; what names the atom set ("unit-cell atom", "atom of a whole molecule").
-[[noreturn]] void fatal_bond_partners(int place, const std::string& file, const char* what,
-                                      int atom);
+[[noreturn]] void fatal_bond_partners(const FatalPlace& place, const std::string& file,
+                                      const char* what, int atom);
 
 // Per-axis fractional bounds of any displacement d whose Cartesian length |latt d| is below
 // threshold (angstrom): |d_k| <= |row k of latt^-1| * |latt d|, widened for rounding.

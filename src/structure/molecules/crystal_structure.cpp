@@ -17,14 +17,6 @@ namespace {
 
 const int kCrystalMode = 2;
 const int kMoleculeFileMode = 1;
-const int kPlaceNoInputData = 3469;
-
-// Progress line of crystal mode.
-const char* const kMakeWholeLine = "Make whole molecules...\n";
-// Name of molecule k (from 1) in mol_files.
-const char* const kMolFileFormat = "mol%d.mol";
-// Mode that read_crystal_strcuture_files does not know: the value of input_mode.
-const char* const kNoInputDataFormat = "No input molecule data is available. (%d)\n";
 
 // Copies each unit-cell molecule's element indexes and fractional coordinates, in join order.
 void copy_crystal_molecules(FileIO& io) {
@@ -40,7 +32,7 @@ void copy_crystal_molecules(FileIO& io) {
   for (size_t k = 0; k < nmols; k++) {
     const int n = io.ucell_mol_natoms[k];
     io.mol_natoms[k] = n;
-    io.mol_files[k] = strprintf(kMolFileFormat, static_cast<int>(k) + 1);
+    io.mol_files[k] = strprintf("mol%d.mol", static_cast<int>(k) + 1);
     io.mol_atypes[k].resize(static_cast<size_t>(n));
     io.mol_x[k].resize(3 * static_cast<size_t>(n));
     io.mol_x_s[k].resize(3 * static_cast<size_t>(n));
@@ -57,7 +49,7 @@ void copy_crystal_molecules(FileIO& io) {
 // cell vectors from the lattice matrix.
 void make_molecules_whole(FileIO& io, bool verbose) {
   if (verbose) {
-    std::fputs(kMakeWholeLine, stdout);
+    std::fputs("Make whole molecules...\n", stdout);
     std::fflush(stdout);
   }
   for (int k = 1; k <= io.nmols; k++) {
@@ -124,8 +116,8 @@ void FileIO::read_crystal_strcuture_files(bool verbose, bool write_bond_files) {
     return;
   }
   if (input_mode != kCrystalMode) {
-    fatal_error("fileio", kPlaceNoInputData, kStatusFatal,
-                strprintf(kNoInputDataFormat, input_mode));
+    fatal_error(place::kNoInputData,
+                strprintf("No input molecule data is available. (%d)\n", input_mode));
   }
   copy_crystal_molecules(*this);
   make_molecules_whole(*this, verbose);

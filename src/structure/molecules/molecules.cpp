@@ -12,15 +12,6 @@
 #include "vec3.h"
 #include "vector_matrix.h"
 
-namespace {
-
-// Verbose summary: number of molecules, then the atom count of each after one blank.
-const char* const kUnitCellNmolsFormat = "  Unit cell nmols  = %d\n";
-const char* const kUnitCellNatomsLabel = "  Unit cell natoms =";
-const char* const kUnitCellNatomsEntryFormat = " %d";
-
-}  // namespace
-
 bool FileIO::cif_atoms_bonded(int i, int m, double* dist) const {
   const Vec3 d = each(atom_at(cif_x_s, m) - atom_at(cif_x_s, i), wrap_displacement_full);
   const double cart_length = length(mul(latt3x3, d));
@@ -39,7 +30,7 @@ void FileIO::find_bond_atom(int natoms, const int* unassigned, int nmembers, con
 void FileIO::check_cell_crowding(int natoms) const {
   const double volume = cell_volume(latt3x3);
   if (natoms > 0 && !(natoms <= kMaxAtomsPerCubicAngstrom * volume)) {
-    fatal_error("fileio", 5630, kStatusFatal,
+    fatal_error(place::kCrowdedCell,
                 strprintf("Crowded cell in file \"%s\": %d atoms in %.6g cubic angstrom, %.6g "
                           "atoms per cubic angstrom, more than the bound of %.6g\n",
                           crystal_file.c_str(), natoms, volume, natoms / volume,
@@ -59,7 +50,7 @@ void FileIO::separate_cif_molecules(bool verbose) {
   const double volume = cell_volume(latt3x3);
   for (const BinFill& fill : cells.fullest_bins()) {
     if (fill.atoms > crowd_bound(fill.share * volume))
-      fatal_crowded_region(5631, crystal_file, fill.atoms, fill.share * volume);
+      fatal_crowded_region(place::kCrowdedRegion, crystal_file, fill.atoms, fill.share * volume);
   }
 
   enum : char { kUnassigned, kQueued, kAssigned };
@@ -82,7 +73,7 @@ void FileIO::separate_cif_molecules(bool verbose) {
                                }
                              });
     if (!radii.wide[m] && partners > kMaxBondPartners)
-      fatal_bond_partners(5632, crystal_file, "unit-cell atom", m + 1);
+      fatal_bond_partners(place::kCrowdedPartners, crystal_file, "unit-cell atom", m + 1);
   };
   int seed = 0;
   int placed = 0;
@@ -100,10 +91,11 @@ void FileIO::separate_cif_molecules(bool verbose) {
     placed += static_cast<int>(members.size());
   }
   if (verbose) {
-    std::printf(kUnitCellNmolsFormat, static_cast<int>(ucell_mol_natoms.size()));
+    // The number of molecules, then the atom count of each after one blank.
+    std::printf("  Unit cell nmols  = %d\n", static_cast<int>(ucell_mol_natoms.size()));
     std::fflush(stdout);
-    std::fputs(kUnitCellNatomsLabel, stdout);
-    for (int count : ucell_mol_natoms) std::printf(kUnitCellNatomsEntryFormat, count);
+    std::fputs("  Unit cell natoms =", stdout);
+    for (int count : ucell_mol_natoms) std::printf(" %d", count);
     std::fputs("\n", stdout);
     std::fflush(stdout);
   }

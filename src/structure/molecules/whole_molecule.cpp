@@ -118,7 +118,8 @@ int FileIO::join_molecule_atoms(int natoms, const double* radii, double* x_s) co
       }
     });
     if (!split.wide[m] && partners > kMaxBondPartners)
-      fatal_bond_partners(5633, crystal_file, "atom of a whole molecule", m + 1);
+      fatal_bond_partners(place::kCrowdedWholePartners, crystal_file, "atom of a whole molecule",
+                          m + 1);
   };
   join(0);  // the anchor, never moved
   while (!frontier.empty()) {
@@ -160,7 +161,7 @@ void FileIO::make_whole_molecule(int imol, int natoms, const int* atypes, double
   const int nplaced = join_molecule_atoms(natoms, radii.data(), x_s);
   if (nplaced < natoms) {
     fatal_error(
-        "fileio", 2670, kStatusArguments,
+        place::kNotWhole,
         strprintf("Not all atoms are bonded in the molecule!\nnat_bonded = %d, natoms = %d\n",
                   nplaced, natoms));
   }
