@@ -39,13 +39,8 @@ double divide(double num, double den) {
                   : std::numeric_limits<double>::infinity();
 }
 
-bool all_finite(const double m[3][3]) {
-  for (int r = 0; r < 3; r++) {
-    for (int k = 0; k < 3; k++) {
-      if (!std::isfinite(m[r][k])) return false;
-    }
-  }
-  return true;
+bool all_entries_finite(const double m[3][3]) {
+  return all_finite(m[0], 3) && all_finite(m[1], 3) && all_finite(m[2], 3);
 }
 
 const char* const kCellNames[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
@@ -123,7 +118,7 @@ void FileIO::check_cell(const std::string& path) const {
                        cell_latt[3], cell_latt[4], cell_latt[5]),
              path);
   }
-  if (!all_finite(latt3x3) || !all_finite(latt3x3_inv)) {
+  if (!all_entries_finite(latt3x3) || !all_entries_finite(latt3x3_inv)) {
     bad_cell(place::kLatticeNotFinite, "the lattice matrix or its inverse has a non-finite entry",
              path);
   }

@@ -108,7 +108,7 @@ void set_cif_atom_arrays(FileIO& io) {
     io.cif_x_s[3 * i] = std::strtod(io.cif_atoms.fract_x[i].c_str(), nullptr);
     io.cif_x_s[3 * i + 1] = std::strtod(io.cif_atoms.fract_y[i].c_str(), nullptr);
     io.cif_x_s[3 * i + 2] = std::strtod(io.cif_atoms.fract_z[i].c_str(), nullptr);
-    if (!finite_xyz(&io.cif_x_s[3 * i]))
+    if (!all_finite(&io.cif_x_s[3 * i], 3))
       fatal_not_finite(place::kCifNotFinite, "A coordinate of atom " + io.cif_atoms.label[i],
                        io.crystal_file);
   }
@@ -143,7 +143,7 @@ void FileIO::read_data_cif(const char* path, bool verbose) {
   cif_x.resize(3 * static_cast<size_t>(natoms_cif));
   for (size_t i = 0; i < static_cast<size_t>(natoms_cif); i++) {
     coord_f2c(&cif_x_s[3 * i], &cif_x[3 * i]);
-    if (!finite_xyz(&cif_x[3 * i]))
+    if (!all_finite(&cif_x[3 * i], 3))
       fatal_not_finite(place::kCifNotFinite,
                        "The Cartesian position of unit-cell atom " + std::to_string(i + 1), path);
   }
