@@ -74,7 +74,7 @@ class FileIO {
   double find_element_radius_from_index(int index) const;
   // Type-symbol rule shared by the readers: the two-character match; failing that, the one-letter
   // element when the first character is a letter and the second is not (C1, O2-, N+); else -1.
-  int find_element_index_one_letter(const std::string& symbol) const;
+  int find_element_index_two_then_one_letter(const std::string& symbol) const;
 
   // --- Cell, lattice and coordinate frames (lattice.cpp) ---
   // Lattice matrix of the six cell parameters into latt and latt3x3 (latt may be latt3x3), and

@@ -551,7 +551,7 @@ std::string compare_pipeline(const std::string& path) {
     SymOp op{};
     ref.ParseTransformString(io.spacegroup_ops[o], op);
     for (size_t a = 0; a < n; a++) {
-      const int t = ref.find_element_index_one_letter(at.type_symbol[a]);
+      const int t = ref.find_element_index_two_then_one_letter(at.type_symbol[a]);
       atypes.push_back(t);
       radii.push_back(ref.find_element_radius_from_index_nw(t));
       const Vec3 p = op.apply({std::strtod(at.fract_x[a].c_str(), nullptr),

@@ -86,7 +86,7 @@ void apply_scan(FileIO& io, CifScan& scan) {
 
 // Two-character match, else the one-letter element of C1, O2-, N+; fatal for anything else.
 int cif_element_index(const FileIO& io, const std::string& symbol, const std::string& label) {
-  const int index = io.find_element_index_one_letter(symbol);
+  const int index = io.find_element_index_two_then_one_letter(symbol);
   if (index < 0) {
     fatal_error(place::kCifUnknownElement, "Unknown element symbol \"" + symbol + "\" of atom " +
                                                label + " in file \"" + io.crystal_file + "\"\n");

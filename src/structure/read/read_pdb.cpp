@@ -50,9 +50,9 @@ int atom_element(const FileIO& io, const std::string& line, int line_number, con
   int atype = io.find_element_index_from_name(symbol_text.c_str());
   if (atype >= 0) return atype;
   const std::string name_text = field_text(line, kAtomNameElementField);
-  atype = io.find_element_index_one_letter(name_text);
+  atype = io.find_element_index_two_then_one_letter(name_text);
   if (atype >= 0) return atype;
-  atype = io.find_element_index_one_letter(symbol_text);
+  atype = io.find_element_index_two_then_one_letter(symbol_text);
   if (atype >= 0) return atype;
   fatal_error(
       place::kPdbUnknownElement,
