@@ -7,6 +7,7 @@
 #include "fatal.h"
 #include "fileio.h"
 #include "text_format.h"
+#include "vec3.h"
 #include "vector_matrix.h"
 
 namespace {
@@ -41,6 +42,14 @@ double divide(double num, double den) {
 
 bool all_entries_finite(const double m[3][3]) {
   return all_finite(m[0], 3) && all_finite(m[1], 3) && all_finite(m[2], 3);
+}
+
+// x, y, z replaced by m times them.
+void transform_in_place(const double m[3][3], double& x, double& y, double& z) {
+  const Vec3 v = mul(m, {x, y, z});
+  x = v.x;
+  y = v.y;
+  z = v.z;
 }
 
 const char* const kCellNames[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
@@ -142,19 +151,11 @@ void FileIO::set_cell_lattice(const double* abc, double alpha, double beta, doub
 }
 
 void FileIO::coord_f2c(double& x, double& y, double& z) const {
-  double v[3] = {x, y, z};
-  mat_vec_mul(latt3x3, v, v);
-  x = v[0];
-  y = v[1];
-  z = v[2];
+  transform_in_place(latt3x3, x, y, z);
 }
 
 void FileIO::coord_c2f(double& x, double& y, double& z) const {
-  double v[3] = {x, y, z};
-  mat_vec_mul(latt3x3_inv, v, v);
-  x = v[0];
-  y = v[1];
-  z = v[2];
+  transform_in_place(latt3x3_inv, x, y, z);
 }
 
 void FileIO::coord_f2c(const double* in, double* out) const {
