@@ -178,6 +178,18 @@ size_t PeriodicCellList::bin_index(const Grid& g, const double f[3]) {
          bin_of(f[2], g.nbins[2]);
 }
 
+size_t PeriodicCellList::bin_of_atom(const Grid& g, const double* x_s, int atom) {
+  double f[3] = {0.0, 0.0, 0.0};
+  double margin[3];
+  wrap(atom_at(x_s, atom), f, margin);  // finite: a member
+  return bin_index(g, f);
+}
+
+void PeriodicCellList::store_fraction(Grid& g, size_t s, const double* x_s, int atom) {
+  double margin[3];
+  wrap(atom_at(x_s, atom), &g.frac[3 * s], margin);
+}
+
 void PeriodicCellList::build_dense(Grid& g, const double* x_s, const std::vector<int>& members) {
   const size_t total = g.total_bins();
   // Counting sort: start[k] first counts bin k, then marks its end, then (filled from the last
@@ -185,10 +197,7 @@ void PeriodicCellList::build_dense(Grid& g, const double* x_s, const std::vector
   std::vector<size_t> bin_of_member(members.size());
   g.start.assign(total + 1, 0);
   for (size_t m = 0; m < members.size(); m++) {
-    double f[3] = {0.0, 0.0, 0.0};
-    double margin[3];
-    wrap(atom_at(x_s, members[m]), f, margin);  // finite: a member
-    bin_of_member[m] = bin_index(g, f);
+    bin_of_member[m] = bin_of_atom(g, x_s, members[m]);
     g.start[bin_of_member[m]]++;
   }
   for (size_t k = 1; k < total; k++) g.start[k] += g.start[k - 1];
@@ -198,18 +207,14 @@ void PeriodicCellList::build_dense(Grid& g, const double* x_s, const std::vector
   for (size_t m = members.size(); m-- > 0;) {
     const size_t s = --g.start[bin_of_member[m]];
     g.atoms[s] = members[m];
-    double margin[3];
-    wrap(atom_at(x_s, members[m]), &g.frac[3 * s], margin);
+    store_fraction(g, s, x_s, members[m]);
   }
 }
 
 void PeriodicCellList::build_sparse(Grid& g, const double* x_s, const std::vector<int>& members) {
   std::vector<std::pair<size_t, int>> order(members.size());
   for (size_t m = 0; m < members.size(); m++) {
-    double f[3] = {0.0, 0.0, 0.0};
-    double margin[3];
-    wrap(atom_at(x_s, members[m]), f, margin);  // finite: a member
-    order[m] = {bin_index(g, f), members[m]};
+    order[m] = {bin_of_atom(g, x_s, members[m]), members[m]};
   }
   std::sort(order.begin(), order.end());
   g.sparse = true;
@@ -219,8 +224,7 @@ void PeriodicCellList::build_sparse(Grid& g, const double* x_s, const std::vecto
   for (size_t s = 0; s < order.size(); s++) {
     g.slot_bin[s] = order[s].first;
     g.atoms[s] = order[s].second;
-    double margin[3];
-    wrap(atom_at(x_s, order[s].second), &g.frac[3 * s], margin);
+    store_fraction(g, s, x_s, order[s].second);
   }
 }
 

@@ -126,6 +126,9 @@ class PeriodicCellList {
   // Fractional parts f (in [0, 1]) of p and the rounding margin of each coordinate; false when
   // p is not finite.
   static bool wrap(const Vec3& p, double f[3], double margin[3]);
+  // Bin of a member atom of grid g, and its fractional parts stored in slot s of g.
+  static size_t bin_of_atom(const Grid& g, const double* x_s, int atom);
+  static void store_fraction(Grid& g, size_t s, const double* x_s, int atom);
   static int bin_of(double f, int nbins);
   static int wrap_bin(int b, int n) { return b < 0 ? b + n : (b >= n ? b - n : b); }
   void build_grid(Grid& g, const double* x_s, const std::vector<int>& members);

@@ -1,7 +1,5 @@
 // Separation of the unit-cell atoms into bonded molecules across the periodic cell faces.
 #include <cstdio>
-#include <functional>
-#include <queue>
 #include <vector>
 
 #include "bond_search.h"
@@ -10,7 +8,6 @@
 #include "fileio.h"
 #include "text_format.h"
 #include "vec3.h"
-#include "vector_matrix.h"
 
 bool FileIO::cif_atoms_bonded(int i, int m, double* dist) const {
   const Vec3 d = each(atom_at(cif_x_s, m) - atom_at(cif_x_s, i), wrap_displacement_full);
@@ -38,9 +35,7 @@ void FileIO::check_cell_crowding(int natoms) const {
   }
 }
 
-// The lowest-numbered unassigned atom bonded to any member joins next. A pair's test result never
-// changes, so each new member tests its candidates once, and those that pass wait in a
-// min-ordered frontier: its smallest entry is exactly the atom that a full rescan would find.
+// The lowest-numbered unassigned atom bonded to any member joins next (see JoinFrontier).
 void FileIO::separate_cif_molecules(bool verbose) {
   const int natoms = natoms_cif > 0 ? natoms_cif : 0;
   const RadiusSplit radii = split_wide_radii(cif_bond_radius.data(), natoms);
@@ -53,39 +48,26 @@ void FileIO::separate_cif_molecules(bool verbose) {
       fatal_crowded_region(place::kCrowdedRegion, crystal_file, fill.atoms, fill.share * volume);
   }
 
-  enum : char { kUnassigned, kQueued, kAssigned };
-  std::vector<char> state(static_cast<size_t>(natoms), kUnassigned);
-  std::priority_queue<int, std::vector<int>, std::greater<int>> frontier;
+  JoinFrontier frontier(natoms);
   std::vector<int> members;
   members.reserve(static_cast<size_t>(natoms));
+  const auto bonded = [this](int i, int m) {
+    double length = 0.0;
+    return cif_atoms_bonded(i, m, &length);
+  };
   const auto join = [&](int m) {
     members.push_back(m);
-    state[m] = kAssigned;
-    int partners = 0;  // wide atoms bond to all and are not counted
-    cells.for_each_candidate(atom_at(cif_x_s, m), radii.wide[m] != 0,
-                             [&](int i) {
-                               double length = 0.0;
-                               if (state[i] == kUnassigned && i != m &&
-                                   cif_atoms_bonded(i, m, &length)) {
-                                 state[i] = kQueued;
-                                 frontier.push(i);
-                                 if (!radii.wide[i]) partners++;
-                               }
-                             });
+    const int partners = frontier.join(m, cells, atom_at(cif_x_s, m), radii, bonded);
     if (!radii.wide[m] && partners > kMaxBondPartners)
       fatal_bond_partners(place::kCrowdedPartners, crystal_file, "unit-cell atom", m + 1);
   };
   int seed = 0;
   int placed = 0;
   while (placed < natoms) {
-    while (state[seed] != kUnassigned) seed++;  // the frontier is empty: none is queued
+    while (!frontier.waiting(seed)) seed++;  // the frontier is empty: none is queued
     members.clear();
     join(seed);
-    while (!frontier.empty()) {
-      const int next = frontier.top();
-      frontier.pop();
-      join(next);
-    }
+    while (!frontier.empty()) join(frontier.pop());
     ucell_mol_natoms.push_back(static_cast<int>(members.size()));
     ucell_mol_atoms.insert(ucell_mol_atoms.end(), members.begin(), members.end());
     placed += static_cast<int>(members.size());

@@ -1,8 +1,6 @@
 // Making one molecule whole across the cell faces and bringing its centre towards the cell.
 #include <cstdio>
-#include <functional>
 #include <limits>
-#include <queue>
 #include <vector>
 
 #include "bond_search.h"
@@ -11,7 +9,6 @@
 #include "fileio.h"
 #include "text_format.h"
 #include "vec3.h"
-#include "vector_matrix.h"
 
 namespace {
 
@@ -99,32 +96,23 @@ int FileIO::join_molecule_atoms(int natoms, const double* radii, double* x_s) co
   // Unplaced atoms stay where they are until they join, so their bins stay valid.
   const PeriodicCellList cells = bonding_cell_list(latt3x3, bond_factor, x_s, natoms, split);
 
-  enum : char { kUnplaced, kQueued, kPlaced };
-  std::vector<char> state(n, kUnplaced);
+  JoinFrontier frontier(natoms);
   std::vector<Vec3> joined_x(n);  // position each queued atom takes when it joins
-  std::priority_queue<int, std::vector<int>, std::greater<int>> frontier;
+  const auto bonded = [&](int i, int m) {
+    double length = 0.0;
+    return molecule_atoms_bonded(x_s, radii, i, m, &length, &joined_x[i]);
+  };
   int nplaced = 0;
   const auto join = [&](int m) {
-    state[m] = kPlaced;
     nplaced++;
-    int partners = 0;  // wide atoms bond to all and are not counted
-    cells.for_each_candidate(atom_at(x_s, m), split.wide[m] != 0, [&](int i) {
-      double length = 0.0;
-      if (state[i] == kUnplaced && i != m &&
-          molecule_atoms_bonded(x_s, radii, i, m, &length, &joined_x[i])) {
-        state[i] = kQueued;
-        frontier.push(i);
-        if (!split.wide[i]) partners++;
-      }
-    });
+    const int partners = frontier.join(m, cells, atom_at(x_s, m), split, bonded);
     if (!split.wide[m] && partners > kMaxBondPartners)
       fatal_bond_partners(place::kCrowdedWholePartners, crystal_file, "atom of a whole molecule",
                           m + 1);
   };
   join(0);  // the anchor, never moved
   while (!frontier.empty()) {
-    const int next = frontier.top();
-    frontier.pop();
+    const int next = frontier.pop();
     set_atom(x_s, next, joined_x[next]);
     join(next);
   }
