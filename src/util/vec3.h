@@ -19,7 +19,7 @@ inline Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b
 // (a.x b.x + a.y b.y) + a.z b.z
 inline double dot(const Vec3& a, const Vec3& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
 
-inline double length(const Vec3& v) { return std::sqrt(dot(v, v)); }
+inline double magnitude(const Vec3& v) { return std::sqrt(dot(v, v)); }
 
 inline bool is_finite(const Vec3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);

@@ -74,7 +74,7 @@ std::vector<std::pair<int, int>> bonded_pairs(FileIO& io, size_t m) {
   std::vector<std::pair<int, int>> pairs;
   for (int i = 0; i < n - 1; i++) {
     for (int j = i + 1; j < n; j++) {
-      const double d = length(atom_at(x, j) - atom_at(x, i));
+      const double d = magnitude(atom_at(x, j) - atom_at(x, i));
       if (d < (radius[j] + radius[i]) * io.bond_factor) pairs.emplace_back(i, j);
     }
   }

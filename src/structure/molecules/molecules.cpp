@@ -11,9 +11,9 @@
 
 bool FileIO::cif_atoms_bonded(int i, int m, double* dist) const {
   const Vec3 d = each(atom_at(cif_x_s, m) - atom_at(cif_x_s, i), wrap_displacement_full);
-  const double cart_length = length(mul(latt3x3, d));
-  *dist = cart_length;
-  return cart_length < bond_factor * (cif_bond_radius[m] + cif_bond_radius[i]);
+  const double length = magnitude(mul(latt3x3, d));
+  *dist = length;
+  return length < bond_factor * (cif_bond_radius[m] + cif_bond_radius[i]);
 }
 
 void FileIO::find_bond_atom(int natoms, const int* unassigned, int nmembers, const int* members,

@@ -24,14 +24,14 @@ bool FileIO::molecule_atoms_bonded(const double* x_s, const double* radii, int i
   const Vec3 xi = atom_at(x_s, i);
   const Vec3 xm = atom_at(x_s, m);
   const Vec3 raw_d = xm - xi;
-  const double raw = length(mul(latt3x3, raw_d));
+  const double raw = magnitude(mul(latt3x3, raw_d));
   if (raw < threshold) {
     *xi_new = xi;
     *dist = raw;
     return true;
   }
   const Vec3 d = each(raw_d, wrap_displacement_full);
-  const double wrapped = length(mul(latt3x3, d));
+  const double wrapped = magnitude(mul(latt3x3, d));
   if (wrapped < threshold) {
     *xi_new = xm - d;  // the image of i next to m
     *dist = wrapped;
