@@ -8,9 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   fuzz_run_guarded([&] {
     FileIO io;
-    double rot[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    double trans[3] = {0, 0, 0};
-    io.ParseTransformString(text, rot, trans);
+    SymOp op{};
+    io.ParseTransformString(text, op);
     io.natoms_cif = 2;
     io.cif_atypes = {6, 8};
     io.cif_bond_radius = {0.77, 0.66};

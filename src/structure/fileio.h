@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "vec3.h"
+
 // Text columns of a CIF atom-site loop; row r of the loop is entry r of every list.
 struct Atoms {
   std::vector<std::string> label;        // _atom_site_label
@@ -17,6 +19,14 @@ struct Atoms {
   std::vector<std::string> fract_x;      // _atom_site_fract_x
   std::vector<std::string> fract_y;      // _atom_site_fract_y
   std::vector<std::string> fract_z;      // _atom_site_fract_z
+};
+
+// One symmetry operation on fractional positions: p -> rot p + trans.
+struct SymOp {
+  double rot[3][3];
+  double trans[3];
+  // Row r: ((rot[r][0] x + rot[r][1] y) + rot[r][2] z) + trans[r], unwrapped.
+  Vec3 apply(const Vec3& p) const;
 };
 
 // Text columns of a CIF geometric-bond loop.
@@ -64,7 +74,7 @@ class FileIO {
   double find_element_radius_from_index(int index) const;
   // Type-symbol rule shared by the readers: the two-character match; failing that, the one-letter
   // element when the first character is a letter and the second is not (C1, O2-, N+); else -1.
-  int find_element_index_one_letter(const std::string& symbol) const;
+  int find_element_index_two_then_one_letter(const std::string& symbol) const;
 
   // --- Cell, lattice and coordinate frames (lattice.cpp) ---
   // Lattice matrix of the six cell parameters into latt and latt3x3 (latt may be latt3x3), and
@@ -99,16 +109,16 @@ class FileIO {
   void read_data_cif(const char* path, bool verbose);
 
   // --- Symmetry operations and P1 expansion (symmetry.cpp) ---
-  // Reads one operation text, symbolic (-x+1/2,y,z) or twelve numbers, into rot and trans
-  // (entries the text does not give stay as the caller cleared them); translations wrapped one
-  // step. Fatal (status 255) for a text of neither form or with fewer than three components.
-  void ParseTransformString(const std::string& text, double rot[3][3], double trans[3]) const;
+  // Reads one operation text, symbolic (-x+1/2,y,z) or twelve numbers, into op (entries the
+  // text does not give stay as the caller cleared them); translations wrapped one step. Fatal
+  // (status 255) for a text of neither form or with fewer than three components.
+  void ParseTransformString(const std::string& text, SymOp& op) const;
   // Expands the atoms by every operation of spacegroup_ops into the unit cell (copy o*n + a),
   // removes overlapping copies and replaces natoms_cif, cif_atypes, cif_bond_radius, cif_x_s and
   // cif_x (whose values the caller computes). nfract_tags: fractional tags the reader met.
   void make_spacegroup_P1(int nfract_tags);
   // True when two fractional positions coincide (displacement wrapped one step, squared < 1e-6).
-  static bool copies_overlap(const double* pi, const double* pj);
+  static bool copies_overlap(const Vec3& pi, const Vec3& pj);
   // Marks (1) every copy that overlaps an earlier unmarked copy; returns the number marked.
   // Only the copies a periodic cell list gives as near are tested.
   static int mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
@@ -134,7 +144,7 @@ class FileIO {
   // when bonded, with the length in *dist and the place atom i takes in xi_new (its own place,
   // or the image next to m); x_s is not changed.
   bool molecule_atoms_bonded(const double* x_s, const double* radii, int i, int m, double* dist,
-                             double* xi_new) const;
+                             Vec3* xi_new) const;
   // One joining step: lowest-numbered unplaced atom bonded to any member, moved next to its
   // partner when bonded through the wrapped image; -1, -1, 9999.99 if none.
   void find_bond_atom_one(int natoms, double* x_s, const double* radii, const int* unplaced,

@@ -14,6 +14,7 @@
 #include "sorting.h"
 #include "text_format.h"
 #include "trim.h"
+#include "vec3.h"
 #include "vector_matrix.h"
 #include "words.h"
 

@@ -120,7 +120,7 @@ TEST(ElementLookup, OneLetterRuleForTypeSymbols) {
                {"", -1},   {"1C", -1},  {"X1", -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("symbol '") + c.text + "'");
-    EXPECT_EQ(io.find_element_index_one_letter(c.text), c.index);
+    EXPECT_EQ(io.find_element_index_two_then_one_letter(c.text), c.index);
   }
 }
 

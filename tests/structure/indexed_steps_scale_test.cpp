@@ -31,7 +31,7 @@ std::vector<char> rescan_overlaps(const std::vector<double>& x_s, int ncopies) {
   for (int i = 0; i + 1 < ncopies; i++) {
     if (removed[i]) continue;
     for (int j = i + 1; j < ncopies; j++) {
-      if (!removed[j] && FileIO::copies_overlap(&x_s[3 * i], &x_s[3 * j])) removed[j] = 1;
+      if (!removed[j] && FileIO::copies_overlap(atom_at(x_s, i), atom_at(x_s, j))) removed[j] = 1;
     }
   }
   return removed;
@@ -130,12 +130,12 @@ int memo_rescan_join(const FileIO& io, int n, const double* radii, double* x_s) 
   unplaced[0] = 0;
   while (static_cast<int>(members.size()) < n) {
     int found = -1;
-    double place[3];
+    Vec3 place{};
     for (int i = 0; i < n && found < 0; i++) {
       if (!unplaced[i]) continue;
       for (size_t k = failed_upto[i]; k < members.size(); k++) {
         double dist = 0;
-        if (members[k] != i && io.molecule_atoms_bonded(x_s, radii, i, members[k], &dist, place)) {
+        if (members[k] != i && io.molecule_atoms_bonded(x_s, radii, i, members[k], &dist, &place)) {
           found = i;
           break;
         }
@@ -143,7 +143,7 @@ int memo_rescan_join(const FileIO& io, int n, const double* radii, double* x_s) 
       }
     }
     if (found < 0) break;
-    for (int k = 0; k < 3; k++) x_s[3 * found + k] = place[k];
+    set_atom(x_s, found, place);
     members.push_back(found);
     unplaced[found] = 0;
   }
@@ -462,7 +462,7 @@ TEST(PeriodicCellList, CandidatesCoverEveryPairWithinTheBounds) {
     const PeriodicCellList cells(c.x_s.data(), n, bounds, std::vector<char>());
     for (int i = 0; i < n; i++) {
       std::vector<char> seen(static_cast<size_t>(n), 0);
-      cells.for_each_candidate(&c.x_s[3 * i], false, [&](int j) { seen[j]++; });
+      cells.for_each_candidate(atom_at(c.x_s, i), false, [&](int j) { seen[j]++; });
       for (int j = 0; j < n; j++) {
         ASSERT_LE(seen[j], 1) << "visited twice";
         double d[3], cart[3];
@@ -518,7 +518,7 @@ TEST(PeriodicCellList, NonFiniteAndWideAtomsAreCandidatesOfEveryQueryFarAtomsByT
   ASSERT_EQ(cells.bins(0), 20);
   const auto candidates = [&](const double* p, bool everything) {
     std::vector<int> got;
-    cells.for_each_candidate(p, everything, [&](int j) { got.push_back(j); });
+    cells.for_each_candidate(atom_at(p, 0), everything, [&](int j) { got.push_back(j); });
     std::sort(got.begin(), got.end());
     return got;
   };
@@ -548,20 +548,16 @@ std::string compare_pipeline(const std::string& path) {
   std::vector<int> atypes;
   std::vector<double> radii, x_s;
   for (size_t o = 0; o < nops; o++) {
-    double rot[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    double trans[3] = {0, 0, 0};
-    ref.ParseTransformString(io.spacegroup_ops[o], rot, trans);
+    SymOp op{};
+    ref.ParseTransformString(io.spacegroup_ops[o], op);
     for (size_t a = 0; a < n; a++) {
-      const int t = ref.find_element_index_one_letter(at.type_symbol[a]);
+      const int t = ref.find_element_index_two_then_one_letter(at.type_symbol[a]);
       atypes.push_back(t);
       radii.push_back(ref.find_element_radius_from_index_nw(t));
-      const double x = std::strtod(at.fract_x[a].c_str(), nullptr);
-      const double y = std::strtod(at.fract_y[a].c_str(), nullptr);
-      const double z = std::strtod(at.fract_z[a].c_str(), nullptr);
-      for (int r = 0; r < 3; r++) {
-        x_s.push_back(FileIO::wrap_position_step(((rot[r][0] * x + rot[r][1] * y) + rot[r][2] * z) +
-                                                 trans[r]));
-      }
+      const Vec3 p = op.apply({std::strtod(at.fract_x[a].c_str(), nullptr),
+                               std::strtod(at.fract_y[a].c_str(), nullptr),
+                               std::strtod(at.fract_z[a].c_str(), nullptr)});
+      for (int r = 0; r < 3; r++) x_s.push_back(FileIO::wrap_position_step(p[r]));
     }
   }
   const std::vector<char> removed = rescan_overlaps(x_s, static_cast<int>(nops * n));

@@ -10,15 +10,10 @@
 
 namespace {
 
-struct Op {
-  double rot[3][3];
-  double trans[3];
-};
-
-Op parse(const std::string& text) {
+SymOp parse(const std::string& text) {
   const FileIO io;
-  Op op = {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {0, 0, 0}};
-  io.ParseTransformString(text, op.rot, op.trans);
+  SymOp op{};
+  io.ParseTransformString(text, op);
   return op;
 }
 
@@ -69,7 +64,7 @@ const ParseCase kParseCases[] = {
 TEST(ParseTransformString, SymbolicAndTwelveNumberForms) {
   for (const ParseCase& c : kParseCases) {
     SCOPED_TRACE(c.text);
-    const Op op = parse(c.text);
+    const SymOp op = parse(c.text);
     for (int r = 0; r < 3; r++) {
       for (int k = 0; k < 3; k++) EXPECT_EQ(op.rot[r][k], c.rot[r][k]) << "rot " << r << k;
       EXPECT_DOUBLE_EQ(op.trans[r], c.trans[r]) << "trans " << r;
@@ -79,14 +74,13 @@ TEST(ParseTransformString, SymbolicAndTwelveNumberForms) {
 
 TEST(ParseTransformString, OnlyGivenEntriesAreWritten) {
   const FileIO io;
-  double rot[3][3] = {{7, 7, 7}, {7, 7, 7}, {7, 7, 7}};
-  double trans[3] = {0.25, 0.25, 0.25};
-  io.ParseTransformString("-y,x,", rot, trans);
-  EXPECT_EQ(rot[0][1], -1);
-  EXPECT_EQ(rot[0][0], 7);
-  EXPECT_EQ(rot[1][0], 1);
-  EXPECT_EQ(rot[2][2], 7);
-  EXPECT_EQ(trans[2], 0.25);
+  SymOp op = {{{7, 7, 7}, {7, 7, 7}, {7, 7, 7}}, {0.25, 0.25, 0.25}};
+  io.ParseTransformString("-y,x,", op);
+  EXPECT_EQ(op.rot[0][1], -1);
+  EXPECT_EQ(op.rot[0][0], 7);
+  EXPECT_EQ(op.rot[1][0], 1);
+  EXPECT_EQ(op.rot[2][2], 7);
+  EXPECT_EQ(op.trans[2], 0.25);
 }
 
 TEST(ParseTransformString, DivisorThatUnderflowsToZeroGivesAnInfiniteTranslation) {
@@ -96,14 +90,21 @@ TEST(ParseTransformString, DivisorThatUnderflowsToZeroGivesAnInfiniteTranslation
 
 TEST(ParseTransformStringDeathTest, TextsOfNeitherFormAreFatal) {
   const FileIO io;
-  double rot[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-  double trans[3] = {0, 0, 0};
-  EXPECT_FATAL(io.ParseTransformString("xyz", rot, trans), 255,
+  SymOp op{};
+  EXPECT_FATAL(io.ParseTransformString("xyz", op), 255,
                "line 5010 .*Symmetry operation \"xyz\" is neither");
-  EXPECT_FATAL(io.ParseTransformString("", rot, trans), 255, "line 5010 .*\"\" is neither");
-  EXPECT_FATAL(io.ParseTransformString("x,y", rot, trans), 255,
+  EXPECT_FATAL(io.ParseTransformString("", op), 255, "line 5010 .*\"\" is neither");
+  EXPECT_FATAL(io.ParseTransformString("x,y", op), 255,
                "line 5011 .*\"x,y\" has fewer than three components");
-  EXPECT_FATAL(io.ParseTransformString("-x+1/2,", rot, trans), 255, "line 5011");
+  EXPECT_FATAL(io.ParseTransformString("-x+1/2,", op), 255, "line 5011");
+}
+
+TEST(SymOp, ApplyRotatesThenTranslatesWithoutWrapping) {
+  const SymOp op = parse("-y+1/2,x-1/4,-z");
+  const Vec3 p = op.apply({0.1, 0.7, 0.9});
+  EXPECT_EQ(p.x, -0.7 + 0.5);
+  EXPECT_EQ(p.y, 0.1 + 0.75);
+  EXPECT_EQ(p.z, -0.9);  // not brought into the cell
 }
 
 // Fills io with atoms (fractional positions) and operations, as the reader does before expanding.

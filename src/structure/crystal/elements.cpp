@@ -32,7 +32,7 @@ int match_symbol_row(const char* symbol) {
 // Lookups by index need a row; an index outside the table is a caller's fault, never a read.
 void require_index(int index, int rows) {
   if (index < 0 || index >= rows) {
-    fatal_error("fileio", 5000, kStatusFatal,
+    fatal_error(place::kElementIndex,
                 strprintf("Element index %d is outside the element table (0 to %d)\n", index,
                           rows - 1));
   }
@@ -92,7 +92,7 @@ double FileIO::find_element_radius_from_index(int index) const {
   return static_cast<double>(Elements_m[index].cov_radius) / kCovRadiusUnitsPerAngstrom;
 }
 
-int FileIO::find_element_index_one_letter(const std::string& symbol) const {
+int FileIO::find_element_index_two_then_one_letter(const std::string& symbol) const {
   const int row = match_symbol_row(symbol.c_str());
   if (row >= 0) return row;
   // CIF type symbols carry charges and numbers after the element: C1, O2-, N+.

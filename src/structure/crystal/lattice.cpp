@@ -7,6 +7,7 @@
 #include "fatal.h"
 #include "fileio.h"
 #include "text_format.h"
+#include "vec3.h"
 #include "vector_matrix.h"
 
 namespace {
@@ -39,20 +40,23 @@ double divide(double num, double den) {
                   : std::numeric_limits<double>::infinity();
 }
 
-bool all_finite(const double m[3][3]) {
-  for (int r = 0; r < 3; r++) {
-    for (int k = 0; k < 3; k++) {
-      if (!std::isfinite(m[r][k])) return false;
-    }
-  }
-  return true;
+bool all_entries_finite(const double m[3][3]) {
+  return all_finite(m[0], 3) && all_finite(m[1], 3) && all_finite(m[2], 3);
+}
+
+// x, y, z replaced by m times them.
+void transform_in_place(const double m[3][3], double& x, double& y, double& z) {
+  const Vec3 v = mul(m, {x, y, z});
+  x = v.x;
+  y = v.y;
+  z = v.z;
 }
 
 const char* const kCellNames[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
 
-[[noreturn]] void bad_cell(int place, const std::string& problem, const std::string& path) {
-  fatal_error("fileio", place, kStatusFatal,
-              "Invalid cell in file \"" + path + "\": " + problem + "\n");
+[[noreturn]] void bad_cell(const FatalPlace& place, const std::string& problem,
+                          const std::string& path) {
+  fatal_error(place, "Invalid cell in file \"" + path + "\": " + problem + "\n");
 }
 
 }  // namespace
@@ -98,18 +102,19 @@ void FileIO::cell_cell6_to_latt3x3(const double* cell, double latt[3][3]) {
 void FileIO::check_cell(const std::string& path) const {
   for (int i = 0; i < 6; i++) {
     if (!std::isfinite(cell_latt[i])) {
-      bad_cell(5001, strprintf("cell parameter %s is not a finite number", kCellNames[i]), path);
+      bad_cell(place::kCellNotFinite,
+               strprintf("cell parameter %s is not a finite number", kCellNames[i]), path);
     }
   }
   for (int i = 0; i < 3; i++) {
     if (!(cell_latt[i] > 0.0)) {
-      bad_cell(5002, strprintf("cell length %s = %g is not above 0", kCellNames[i], cell_latt[i]),
-               path);
+      bad_cell(place::kCellLength,
+               strprintf("cell length %s = %g is not above 0", kCellNames[i], cell_latt[i]), path);
     }
   }
   for (int i = 3; i < 6; i++) {
     if (!(cell_latt[i] > 0.0 && cell_latt[i] < 180.0)) {
-      bad_cell(5003,
+      bad_cell(place::kCellAngle,
                strprintf("cell angle %s = %g is outside the open range 0 to 180 degrees",
                          kCellNames[i], cell_latt[i]),
                path);
@@ -117,18 +122,19 @@ void FileIO::check_cell(const std::string& path) const {
   }
   const CellTrig g = cell_trig(cell_latt);
   if (!(g.t + g.u > 0.0)) {
-    bad_cell(5004,
+    bad_cell(place::kCellNotClosed,
              strprintf("cell angles alpha = %g, beta = %g, gamma = %g cannot close a cell",
                        cell_latt[3], cell_latt[4], cell_latt[5]),
              path);
   }
-  if (!all_finite(latt3x3) || !all_finite(latt3x3_inv)) {
-    bad_cell(5005, "the lattice matrix or its inverse has a non-finite entry", path);
+  if (!all_entries_finite(latt3x3) || !all_entries_finite(latt3x3_inv)) {
+    bad_cell(place::kLatticeNotFinite, "the lattice matrix or its inverse has a non-finite entry",
+             path);
   }
   // The same bound as invert, so that no later inversion stops without naming the file.
   const double d = det(latt3x3);
   if (std::fabs(d) < kInvertMinDeterminant) {
-    bad_cell(5006,
+    bad_cell(place::kLatticeSingular,
              strprintf("the lattice matrix has the determinant %g, below %g: it cannot be inverted",
                        d, kInvertMinDeterminant),
              path);
@@ -145,19 +151,11 @@ void FileIO::set_cell_lattice(const double* abc, double alpha, double beta, doub
 }
 
 void FileIO::coord_f2c(double& x, double& y, double& z) const {
-  double v[3] = {x, y, z};
-  mat_vec_mul(latt3x3, v, v);
-  x = v[0];
-  y = v[1];
-  z = v[2];
+  transform_in_place(latt3x3, x, y, z);
 }
 
 void FileIO::coord_c2f(double& x, double& y, double& z) const {
-  double v[3] = {x, y, z};
-  mat_vec_mul(latt3x3_inv, v, v);
-  x = v[0];
-  y = v[1];
-  z = v[2];
+  transform_in_place(latt3x3_inv, x, y, z);
 }
 
 void FileIO::coord_f2c(const double* in, double* out) const {

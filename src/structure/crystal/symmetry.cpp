@@ -13,6 +13,7 @@
 #include "fileio.h"
 #include "name_edits.h"
 #include "text_format.h"
+#include "vec3.h"
 
 namespace {
 
@@ -25,26 +26,11 @@ constexpr double kOverlapBoundSlack = 1e-7;
 // copy (one-atom molecules, measured), so 25 million stay below 8 GB.
 constexpr int kMaxExpandedCopies = 25000000;
 
-// Debug dump of one parsed operation: text, rotation rows (%4g each), translation, a rule.
-const char* const kDebugOpFormat = ">> operations: %s\n";
-const char* const kDebugMatrixLine = "matrix:\n";
-// Columns: three rotation entries, each right-aligned in 4 characters.
-const char* const kDebugRowFormat = "%4g%4g%4g\n";
-const char* const kDebugVectorLine = "vector: \n";
-// Columns: three translation entries, each after two blanks.
-const char* const kDebugTranslationFormat = "  %g  %g  %g\n";
-const char* const kDebugRule = "-------------------\n";
-
-// Overlap warning: removed copies, remaining atoms.
-const char* const kOverlapWarningLine = "WARNING: Overlapped atoms detected and to be removed\n";
-const char* const kOverlapCountFormat = "         Number of overlapped atoms is %d\n";
-const char* const kRemainingCountFormat = "         Number of remaining atoms is %d\n";
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-[[noreturn]] void bad_operation(int place, const std::string& text, const char* problem) {
-  fatal_error("fileio", place, kStatusFatal,
-              "Symmetry operation \"" + text + "\" " + problem + "\n");
+[[noreturn]] void bad_operation(const FatalPlace& place, const std::string& text,
+                               const char* problem) {
+  fatal_error(place, "Symmetry operation \"" + text + "\" " + problem + "\n");
 }
 
 // numerator / denominator; a denominator that starts with 1 to 9 is 0 only when its exponent
@@ -97,7 +83,9 @@ void parse_symbolic(const std::string& text, double rot[3][3], double trans[3]) 
   const std::string s = RemoveWhiteSpaceUnderscore(text);
   const size_t c1 = s.find(',');
   const size_t c2 = s.find(',', c1 + 1);
-  if (c2 == std::string::npos) bad_operation(5011, text, "has fewer than three components");
+  if (c2 == std::string::npos) {
+    bad_operation(place::kSymopComponents, text, "has fewer than three components");
+  }
   const size_t c3 = s.find(',', c2 + 1);  // text after a third "," is ignored
   const std::string comps[3] = {s.substr(0, c1), s.substr(c1 + 1, c2 - c1 - 1),
                                 c3 == std::string::npos ? s.substr(c2 + 1)
@@ -131,42 +119,46 @@ void parse_twelve_numbers(const std::string& s, double rot[3][3], double trans[3
   }
 }
 
-void print_operation(const std::string& text, const double rot[3][3], const double trans[3]) {
-  std::printf(kDebugOpFormat, text.c_str());
+// Debug dump of one parsed operation: text, rotation rows (each entry in 4 characters), then
+// the translation entries, each after two blanks, and a rule.
+void print_operation(const std::string& text, const SymOp& op) {
+  std::printf(">> operations: %s\n", text.c_str());
   std::fflush(stdout);
-  std::fputs(kDebugMatrixLine, stdout);
+  std::fputs("matrix:\n", stdout);
   std::fflush(stdout);
-  for (int r = 0; r < 3; r++) {
-    std::printf(kDebugRowFormat, rot[r][0], rot[r][1], rot[r][2]);
+  for (const auto& row : op.rot) {
+    std::printf("%4g%4g%4g\n", row[0], row[1], row[2]);
     std::fflush(stdout);
   }
-  std::fputs(kDebugVectorLine, stdout);
+  std::fputs("vector: \n", stdout);
   std::fflush(stdout);
-  std::printf(kDebugTranslationFormat, trans[0], trans[1], trans[2]);
+  std::printf("  %g  %g  %g\n", op.trans[0], op.trans[1], op.trans[2]);
   std::fflush(stdout);
-  std::fputs(kDebugRule, stdout);
+  std::fputs("-------------------\n", stdout);
   std::fflush(stdout);
 }
 
 }  // namespace
 
-void FileIO::ParseTransformString(const std::string& text, double rot[3][3],
-                                  double trans[3]) const {
-  if (text.find(',') != std::string::npos) {
-    parse_symbolic(text, rot, trans);
-  } else if (text.find(' ') != std::string::npos) {
-    parse_twelve_numbers(text, rot, trans);
-  } else {
-    bad_operation(5010, text, "is neither a symbolic text (x,y,z) nor twelve numbers");
-  }
-  for (int k = 0; k < 3; k++) trans[k] = wrap_position_step(trans[k]);
+Vec3 SymOp::apply(const Vec3& p) const {
+  const Vec3 r = mul(rot, p);
+  return {r.x + trans[0], r.y + trans[1], r.z + trans[2]};
 }
 
-bool FileIO::copies_overlap(const double* pi, const double* pj) {
-  const double dx = wrap_displacement_step(pj[0] - pi[0]);
-  const double dy = wrap_displacement_step(pj[1] - pi[1]);
-  const double dz = wrap_displacement_step(pj[2] - pi[2]);
-  return (dx * dx + dy * dy) + dz * dz < kOverlapSquaredTolerance;
+void FileIO::ParseTransformString(const std::string& text, SymOp& op) const {
+  if (text.find(',') != std::string::npos) {
+    parse_symbolic(text, op.rot, op.trans);
+  } else if (text.find(' ') != std::string::npos) {
+    parse_twelve_numbers(text, op.rot, op.trans);
+  } else {
+    bad_operation(place::kSymopForm, text, "is neither a symbolic text (x,y,z) nor twelve numbers");
+  }
+  for (double& t : op.trans) t = wrap_position_step(t);
+}
+
+bool FileIO::copies_overlap(const Vec3& pi, const Vec3& pj) {
+  const Vec3 d = each(pj - pi, wrap_displacement_step);
+  return dot(d, d) < kOverlapSquaredTolerance;
 }
 
 int FileIO::mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
@@ -180,9 +172,9 @@ int FileIO::mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
   int nremoved = 0;
   for (int i = 0; i + 1 < ncopies; i++) {
     if (removed[i]) continue;  // a removed copy is never a reference
-    const double* pi = &x_s[3 * static_cast<size_t>(i)];
+    const Vec3 pi = atom_at(x_s, i);
     cells.for_each_candidate(pi, false, [&](int j) {
-      if (j > i && !removed[j] && copies_overlap(pi, &x_s[3 * static_cast<size_t>(j)])) {
+      if (j > i && !removed[j] && copies_overlap(pi, atom_at(x_s, j))) {
         removed[j] = 1;
         nremoved++;
       }
@@ -197,14 +189,14 @@ void FileIO::make_spacegroup_P1(int /*nfract_tags*/) {
   const int n = natoms_cif > 0 ? natoms_cif : 0;
   const size_t nops = spacegroup_ops.size();
   if (n > 0 && nops > static_cast<size_t>(kMaxExpandedCopies / n)) {
-    fatal_error("fileio", 5012, kStatusFatal,
+    fatal_error(place::kExpansionTooLarge,
                 strprintf("Symmetry expansion too large: %zu operations x %d atoms exceeds %d "
                           "atoms\n",
                           nops, n, kMaxExpandedCopies));
   }
   const size_t un = static_cast<size_t>(n);
   if (cif_atypes.size() < un || cif_bond_radius.size() < un || cif_x_s.size() < 3 * un) {
-    fatal_error("fileio", 5013, kStatusFatal,
+    fatal_error(place::kExpansionArrays,
                 strprintf("Atom arrays hold fewer entries than the %d atoms to expand\n", n));
   }
   const int ncopies = static_cast<int>(nops) * n;
@@ -212,23 +204,18 @@ void FileIO::make_spacegroup_P1(int /*nfract_tags*/) {
   std::vector<double> radii(static_cast<size_t>(ncopies));
   std::vector<double> x_s(3 * static_cast<size_t>(ncopies));
   for (size_t o = 0; o < nops; o++) {
-    double rot[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    double trans[3] = {0, 0, 0};
-    ParseTransformString(spacegroup_ops[o], rot, trans);
-    if (bdebug) print_operation(spacegroup_ops[o], rot, trans);
-    for (size_t a = 0; a < un; a++) {
-      const size_t copy = o * un + a;
+    SymOp op{};
+    ParseTransformString(spacegroup_ops[o], op);
+    if (bdebug) print_operation(spacegroup_ops[o], op);
+    for (int a = 0; a < n; a++) {
+      const int copy = static_cast<int>(o) * n + a;
       atypes[copy] = cif_atypes[a];
       radii[copy] = cif_bond_radius[a];
-      const double x = cif_x_s[3 * a];
-      const double y = cif_x_s[3 * a + 1];
-      const double z = cif_x_s[3 * a + 2];
-      for (int r = 0; r < 3; r++) {
-        const double p = ((rot[r][0] * x + rot[r][1] * y) + rot[r][2] * z) + trans[r];
-        if (!std::isfinite(p))
-          bad_operation(5520, spacegroup_ops[o], "gives a position out of range");
-        x_s[3 * copy + r] = wrap_position_step(p);
+      const Vec3 p = op.apply(atom_at(cif_x_s, a));
+      if (!is_finite(p)) {
+        bad_operation(place::kSymopOutOfRange, spacegroup_ops[o], "gives a position out of range");
       }
+      set_atom(x_s, copy, each(p, wrap_position_step));
     }
   }
 
@@ -236,11 +223,11 @@ void FileIO::make_spacegroup_P1(int /*nfract_tags*/) {
   const int nremoved = mark_overlapping_copies(x_s, ncopies, removed);
   const int nkept = ncopies - nremoved;
   if (nremoved > 0) {
-    std::fputs(kOverlapWarningLine, stdout);
+    std::fputs("WARNING: Overlapped atoms detected and to be removed\n", stdout);
     std::fflush(stdout);
-    std::printf(kOverlapCountFormat, nremoved);
+    std::printf("         Number of overlapped atoms is %d\n", nremoved);
     std::fflush(stdout);
-    std::printf(kRemainingCountFormat, nkept);
+    std::printf("         Number of remaining atoms is %d\n", nkept);
     std::fflush(stdout);
   }
 
@@ -250,11 +237,12 @@ void FileIO::make_spacegroup_P1(int /*nfract_tags*/) {
   cif_atypes.reserve(static_cast<size_t>(nkept));
   cif_bond_radius.reserve(static_cast<size_t>(nkept));
   cif_x_s.reserve(3 * static_cast<size_t>(nkept));
-  for (size_t c = 0; c < static_cast<size_t>(ncopies); c++) {
+  for (int c = 0; c < ncopies; c++) {
     if (removed[c]) continue;
     cif_atypes.push_back(atypes[c]);
     cif_bond_radius.push_back(radii[c]);
-    for (int r = 0; r < 3; r++) cif_x_s.push_back(x_s[3 * c + r]);
+    const Vec3 p = atom_at(x_s, c);
+    cif_x_s.insert(cif_x_s.end(), {p.x, p.y, p.z});
   }
   cif_x.assign(3 * static_cast<size_t>(nkept), 0.0);  // the caller computes the values
   natoms_cif = nkept;

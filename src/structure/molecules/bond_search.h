@@ -2,6 +2,14 @@
 #ifndef FILEIO_BOND_SEARCH_H
 #define FILEIO_BOND_SEARCH_H
 
+#include <cstddef>
+#include <functional>
+#include <queue>
+#include <vector>
+
+#include "cell_list.h"
+#include "vec3.h"
+
 // Distance reported when no atom qualifies.
 constexpr double kNoBondDistance = 9999.99;
 
@@ -36,5 +44,44 @@ void find_first_bonded(int natoms, const int* candidates, int nmembers, const in
     }
   }
 }
+
+// The frontier of an indexed join: atoms wait until a member bonds to them, are then queued, and
+// join in ascending order. A pair's test result never changes, so each new member tests its
+// candidates once, and the smallest queued atom is exactly the one a full rescan would find.
+class JoinFrontier {
+ public:
+  explicit JoinFrontier(int natoms) : state_(static_cast<size_t>(natoms), kWaiting) {}
+
+  bool waiting(int i) const { return state_[i] == kWaiting; }
+  bool empty() const { return queue_.empty(); }
+  // The smallest queued atom, taken off the queue.
+  int pop() {
+    const int next = queue_.top();
+    queue_.pop();
+    return next;
+  }
+
+  // Marks m joined and queues every waiting candidate i != m of m (at position p) that
+  // bonded(i, m) accepts. Returns how many of those are not wide (wide atoms bond to all).
+  template <class Bonded>
+  int join(int m, const PeriodicCellList& cells, const Vec3& p, const RadiusSplit& split,
+           Bonded bonded) {
+    state_[m] = kJoined;
+    int partners = 0;
+    cells.for_each_candidate(p, split.wide[m] != 0, [&](int i) {
+      if (state_[i] == kWaiting && i != m && bonded(i, m)) {
+        state_[i] = kQueued;
+        queue_.push(i);
+        if (!split.wide[i]) partners++;
+      }
+    });
+    return partners;
+  }
+
+ private:
+  enum : char { kWaiting, kQueued, kJoined };
+  std::vector<char> state_;
+  std::priority_queue<int, std::vector<int>, std::greater<int>> queue_;
+};
 
 #endif

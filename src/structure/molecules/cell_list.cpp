@@ -7,6 +7,7 @@
 
 #include "fatal.h"
 #include "text_format.h"
+#include "vec3.h"
 
 namespace {
 
@@ -71,8 +72,9 @@ double crowd_bound(double volume) {
   return std::max(static_cast<double>(kCrowdFloorAtoms), kMaxAtomsPerCubicAngstrom * volume);
 }
 
-void fatal_crowded_region(int place, const std::string& file, size_t atoms, double volume) {
-  fatal_error("fileio", place, kStatusFatal,
+void fatal_crowded_region(const FatalPlace& place, const std::string& file, size_t atoms,
+                          double volume) {
+  fatal_error(place,
               strprintf("Crowded atoms in file \"%s\": %zu atoms in a region of %.6g cubic "
                         "angstrom, more than the bound of %.6g (%.6g atoms per cubic angstrom, "
                         "at least %zu)\n",
@@ -80,8 +82,9 @@ void fatal_crowded_region(int place, const std::string& file, size_t atoms, doub
                         kMaxAtomsPerCubicAngstrom, kCrowdFloorAtoms));
 }
 
-void fatal_bond_partners(int place, const std::string& file, const char* what, int atom) {
-  fatal_error("fileio", place, kStatusFatal,
+void fatal_bond_partners(const FatalPlace& place, const std::string& file, const char* what,
+                         int atom) {
+  fatal_error(place,
               strprintf("Crowded atoms in file \"%s\": %s %d has more than %d bonding "
                         "partners\n",
                         file.c_str(), what, atom, kMaxBondPartners));
@@ -117,7 +120,7 @@ PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double b
     double f[3];
     double margin[3];
     if ((static_cast<size_t>(i) < always.size() && always[i]) ||
-        !wrap(&x_s[3 * static_cast<size_t>(i)], f, margin)) {
+        !wrap(atom_at(x_s, i), f, margin)) {
       always_.push_back(i);
       continue;
     }
@@ -175,6 +178,18 @@ size_t PeriodicCellList::bin_index(const Grid& g, const double f[3]) {
          bin_of(f[2], g.nbins[2]);
 }
 
+size_t PeriodicCellList::bin_of_atom(const Grid& g, const double* x_s, int atom) {
+  double f[3] = {0.0, 0.0, 0.0};
+  double margin[3];
+  wrap(atom_at(x_s, atom), f, margin);  // finite: a member
+  return bin_index(g, f);
+}
+
+void PeriodicCellList::store_fraction(Grid& g, size_t s, const double* x_s, int atom) {
+  double margin[3];
+  wrap(atom_at(x_s, atom), &g.frac[3 * s], margin);
+}
+
 void PeriodicCellList::build_dense(Grid& g, const double* x_s, const std::vector<int>& members) {
   const size_t total = g.total_bins();
   // Counting sort: start[k] first counts bin k, then marks its end, then (filled from the last
@@ -182,10 +197,7 @@ void PeriodicCellList::build_dense(Grid& g, const double* x_s, const std::vector
   std::vector<size_t> bin_of_member(members.size());
   g.start.assign(total + 1, 0);
   for (size_t m = 0; m < members.size(); m++) {
-    double f[3] = {0.0, 0.0, 0.0};
-    double margin[3];
-    wrap(&x_s[3 * static_cast<size_t>(members[m])], f, margin);  // finite: a member
-    bin_of_member[m] = bin_index(g, f);
+    bin_of_member[m] = bin_of_atom(g, x_s, members[m]);
     g.start[bin_of_member[m]]++;
   }
   for (size_t k = 1; k < total; k++) g.start[k] += g.start[k - 1];
@@ -195,18 +207,14 @@ void PeriodicCellList::build_dense(Grid& g, const double* x_s, const std::vector
   for (size_t m = members.size(); m-- > 0;) {
     const size_t s = --g.start[bin_of_member[m]];
     g.atoms[s] = members[m];
-    double margin[3];
-    wrap(&x_s[3 * static_cast<size_t>(members[m])], &g.frac[3 * s], margin);
+    store_fraction(g, s, x_s, members[m]);
   }
 }
 
 void PeriodicCellList::build_sparse(Grid& g, const double* x_s, const std::vector<int>& members) {
   std::vector<std::pair<size_t, int>> order(members.size());
   for (size_t m = 0; m < members.size(); m++) {
-    double f[3] = {0.0, 0.0, 0.0};
-    double margin[3];
-    wrap(&x_s[3 * static_cast<size_t>(members[m])], f, margin);  // finite: a member
-    order[m] = {bin_index(g, f), members[m]};
+    order[m] = {bin_of_atom(g, x_s, members[m]), members[m]};
   }
   std::sort(order.begin(), order.end());
   g.sparse = true;
@@ -216,12 +224,11 @@ void PeriodicCellList::build_sparse(Grid& g, const double* x_s, const std::vecto
   for (size_t s = 0; s < order.size(); s++) {
     g.slot_bin[s] = order[s].first;
     g.atoms[s] = order[s].second;
-    double margin[3];
-    wrap(&x_s[3 * static_cast<size_t>(order[s].second)], &g.frac[3 * s], margin);
+    store_fraction(g, s, x_s, order[s].second);
   }
 }
 
-bool PeriodicCellList::wrap(const double* p, double f[3], double margin[3]) {
+bool PeriodicCellList::wrap(const Vec3& p, double f[3], double margin[3]) {
   for (int k = 0; k < 3; k++) {
     const double a = std::fabs(p[k]);
     if (!(a <= kIntegerFloorRange)) {

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "fatal_places.h"
+#include "vec3.h"
+
 // Radii above this (angstrom), or not a number, reach beyond any bin: such atoms are candidates
 // of every query and query every atom.
 constexpr double kWideRadius = 5.0;
@@ -27,14 +30,14 @@ double cell_volume(const double latt[3][3]);
 // Most atoms a region of this volume (cubic angstrom) may hold.
 double crowd_bound(double volume);
 
-// Fatal (status 255) at place: a region of the cell of file holds more atoms than crowd_bound
+// Fatal at place: a region of the cell of file holds more atoms than crowd_bound
 // allows for its volume (cubic angstrom).
-[[noreturn]] void fatal_crowded_region(int place, const std::string& file, size_t atoms,
-                                       double volume);
-// Fatal (status 255) at place: an atom (counted from 1) of file has more bonding partners than
+[[noreturn]] void fatal_crowded_region(const FatalPlace& place, const std::string& file,
+                                       size_t atoms, double volume);
+// Fatal at place: an atom (counted from 1) of file has more bonding partners than
 // kMaxBondPartners; what names the atom set ("unit-cell atom", "atom of a whole molecule").
-[[noreturn]] void fatal_bond_partners(int place, const std::string& file, const char* what,
-                                      int atom);
+[[noreturn]] void fatal_bond_partners(const FatalPlace& place, const std::string& file,
+                                      const char* what, int atom);
 
 // Per-axis fractional bounds of any displacement d whose Cartesian length |latt d| is below
 // threshold (angstrom): |d_k| <= |row k of latt^-1| * |latt d|, widened for rounding.
@@ -66,7 +69,7 @@ class PeriodicCellList {
   // widened by the rounding margins of both positions, and the always-candidates. With
   // everything set, or p not a finite number, every atom is visited.
   template <class Visit>
-  void for_each_candidate(const double* p, bool everything, Visit visit) const {
+  void for_each_candidate(const Vec3& p, bool everything, Visit visit) const {
     double f[3];
     double margin[3];
     if (everything || !wrap(p, f, margin)) {
@@ -122,7 +125,10 @@ class PeriodicCellList {
 
   // Fractional parts f (in [0, 1]) of p and the rounding margin of each coordinate; false when
   // p is not finite.
-  static bool wrap(const double* p, double f[3], double margin[3]);
+  static bool wrap(const Vec3& p, double f[3], double margin[3]);
+  // Bin of a member atom of grid g, and its fractional parts stored in slot s of g.
+  static size_t bin_of_atom(const Grid& g, const double* x_s, int atom);
+  static void store_fraction(Grid& g, size_t s, const double* x_s, int atom);
   static int bin_of(double f, int nbins);
   static int wrap_bin(int b, int n) { return b < 0 ? b + n : (b >= n ? b - n : b); }
   void build_grid(Grid& g, const double* x_s, const std::vector<int>& members);

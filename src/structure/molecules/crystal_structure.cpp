@@ -10,20 +10,13 @@
 #include "fileio.h"
 #include "open_output.h"
 #include "text_format.h"
+#include "vec3.h"
 #include "vector_matrix.h"
 
 namespace {
 
 const int kCrystalMode = 2;
 const int kMoleculeFileMode = 1;
-const int kPlaceNoInputData = 3469;
-
-// Progress line of crystal mode.
-const char* const kMakeWholeLine = "Make whole molecules...\n";
-// Name of molecule k (from 1) in mol_files.
-const char* const kMolFileFormat = "mol%d.mol";
-// Mode that read_crystal_strcuture_files does not know: the value of input_mode.
-const char* const kNoInputDataFormat = "No input molecule data is available. (%d)\n";
 
 // Copies each unit-cell molecule's element indexes and fractional coordinates, in join order.
 void copy_crystal_molecules(FileIO& io) {
@@ -39,14 +32,14 @@ void copy_crystal_molecules(FileIO& io) {
   for (size_t k = 0; k < nmols; k++) {
     const int n = io.ucell_mol_natoms[k];
     io.mol_natoms[k] = n;
-    io.mol_files[k] = strprintf(kMolFileFormat, static_cast<int>(k) + 1);
+    io.mol_files[k] = strprintf("mol%d.mol", static_cast<int>(k) + 1);
     io.mol_atypes[k].resize(static_cast<size_t>(n));
     io.mol_x[k].resize(3 * static_cast<size_t>(n));
     io.mol_x_s[k].resize(3 * static_cast<size_t>(n));
-    for (size_t j = 0; j < static_cast<size_t>(n); j++) {
-      const size_t g = static_cast<size_t>(io.ucell_mol_atoms.at(s + j));
-      io.mol_atypes[k][j] = io.cif_atypes.at(g);
-      for (int c = 0; c < 3; c++) io.mol_x_s[k][3 * j + c] = io.cif_x_s.at(3 * g + c);
+    for (int j = 0; j < n; j++) {
+      const int g = io.ucell_mol_atoms.at(s + static_cast<size_t>(j));
+      io.mol_atypes[k][j] = io.cif_atypes.at(static_cast<size_t>(g));
+      set_atom(io.mol_x_s[k], j, atom_at(io.cif_x_s, g));
     }
     s += static_cast<size_t>(n);
   }
@@ -56,15 +49,15 @@ void copy_crystal_molecules(FileIO& io) {
 // cell vectors from the lattice matrix.
 void make_molecules_whole(FileIO& io, bool verbose) {
   if (verbose) {
-    std::fputs(kMakeWholeLine, stdout);
+    std::fputs("Make whole molecules...\n", stdout);
     std::fflush(stdout);
   }
   for (int k = 1; k <= io.nmols; k++) {
     const size_t m = static_cast<size_t>(k) - 1;
     const int n = io.mol_natoms[m];
     io.make_whole_molecule(k, n, io.mol_atypes[m].data(), io.mol_x_s[m].data(), verbose);
-    for (size_t j = 0; j < static_cast<size_t>(n); j++) {
-      io.coord_f2c(&io.mol_x_s[m][3 * j], &io.mol_x[m][3 * j]);
+    for (int j = 0; j < n; j++) {
+      set_atom(io.mol_x[m], j, mul(io.latt3x3, atom_at(io.mol_x_s[m], j)));
     }
   }
   io.get_cif_lattice_vectors(io.cellvec_a, io.cellvec_b, io.cellvec_c);
@@ -81,10 +74,7 @@ std::vector<std::pair<int, int>> bonded_pairs(FileIO& io, size_t m) {
   std::vector<std::pair<int, int>> pairs;
   for (int i = 0; i < n - 1; i++) {
     for (int j = i + 1; j < n; j++) {
-      const double* xi = &x[3 * static_cast<size_t>(i)];
-      const double* xj = &x[3 * static_cast<size_t>(j)];
-      const double dxyz[3] = {xj[0] - xi[0], xj[1] - xi[1], xj[2] - xi[2]};
-      const double d = get_magnitude(dxyz);
+      const double d = magnitude(atom_at(x, j) - atom_at(x, i));
       if (d < (radius[j] + radius[i]) * io.bond_factor) pairs.emplace_back(i, j);
     }
   }
@@ -126,8 +116,8 @@ void FileIO::read_crystal_strcuture_files(bool verbose, bool write_bond_files) {
     return;
   }
   if (input_mode != kCrystalMode) {
-    fatal_error("fileio", kPlaceNoInputData, kStatusFatal,
-                strprintf(kNoInputDataFormat, input_mode));
+    fatal_error(place::kNoInputData,
+                strprintf("No input molecule data is available. (%d)\n", input_mode));
   }
   copy_crystal_molecules(*this);
   make_molecules_whole(*this, verbose);

@@ -1,7 +1,5 @@
 // Separation of the unit-cell atoms into bonded molecules across the periodic cell faces.
 #include <cstdio>
-#include <functional>
-#include <queue>
 #include <vector>
 
 #include "bond_search.h"
@@ -9,25 +7,11 @@
 #include "fatal.h"
 #include "fileio.h"
 #include "text_format.h"
-#include "vector_matrix.h"
-
-namespace {
-
-// Verbose summary: number of molecules, then the atom count of each after one blank.
-const char* const kUnitCellNmolsFormat = "  Unit cell nmols  = %d\n";
-const char* const kUnitCellNatomsLabel = "  Unit cell natoms =";
-const char* const kUnitCellNatomsEntryFormat = " %d";
-
-}  // namespace
+#include "vec3.h"
 
 bool FileIO::cif_atoms_bonded(int i, int m, double* dist) const {
-  const double* xi = &cif_x_s[3 * static_cast<size_t>(i)];
-  const double* xm = &cif_x_s[3 * static_cast<size_t>(m)];
-  double d[3];
-  for (int k = 0; k < 3; k++) d[k] = wrap_displacement_full(xm[k] - xi[k]);
-  double c[3];
-  coord_f2c(d, c);
-  const double length = get_magnitude(c);
+  const Vec3 d = each(atom_at(cif_x_s, m) - atom_at(cif_x_s, i), wrap_displacement_full);
+  const double length = magnitude(mul(latt3x3, d));
   *dist = length;
   return length < bond_factor * (cif_bond_radius[m] + cif_bond_radius[i]);
 }
@@ -43,7 +27,7 @@ void FileIO::find_bond_atom(int natoms, const int* unassigned, int nmembers, con
 void FileIO::check_cell_crowding(int natoms) const {
   const double volume = cell_volume(latt3x3);
   if (natoms > 0 && !(natoms <= kMaxAtomsPerCubicAngstrom * volume)) {
-    fatal_error("fileio", 5630, kStatusFatal,
+    fatal_error(place::kCrowdedCell,
                 strprintf("Crowded cell in file \"%s\": %d atoms in %.6g cubic angstrom, %.6g "
                           "atoms per cubic angstrom, more than the bound of %.6g\n",
                           crystal_file.c_str(), natoms, volume, natoms / volume,
@@ -51,9 +35,7 @@ void FileIO::check_cell_crowding(int natoms) const {
   }
 }
 
-// The lowest-numbered unassigned atom bonded to any member joins next. A pair's test result never
-// changes, so each new member tests its candidates once, and those that pass wait in a
-// min-ordered frontier: its smallest entry is exactly the atom that a full rescan would find.
+// The lowest-numbered unassigned atom bonded to any member joins next (see JoinFrontier).
 void FileIO::separate_cif_molecules(bool verbose) {
   const int natoms = natoms_cif > 0 ? natoms_cif : 0;
   const RadiusSplit radii = split_wide_radii(cif_bond_radius.data(), natoms);
@@ -63,51 +45,39 @@ void FileIO::separate_cif_molecules(bool verbose) {
   const double volume = cell_volume(latt3x3);
   for (const BinFill& fill : cells.fullest_bins()) {
     if (fill.atoms > crowd_bound(fill.share * volume))
-      fatal_crowded_region(5631, crystal_file, fill.atoms, fill.share * volume);
+      fatal_crowded_region(place::kCrowdedRegion, crystal_file, fill.atoms, fill.share * volume);
   }
 
-  enum : char { kUnassigned, kQueued, kAssigned };
-  std::vector<char> state(static_cast<size_t>(natoms), kUnassigned);
-  std::priority_queue<int, std::vector<int>, std::greater<int>> frontier;
+  JoinFrontier frontier(natoms);
   std::vector<int> members;
   members.reserve(static_cast<size_t>(natoms));
+  const auto bonded = [this](int i, int m) {
+    double length = 0.0;
+    return cif_atoms_bonded(i, m, &length);
+  };
   const auto join = [&](int m) {
     members.push_back(m);
-    state[m] = kAssigned;
-    int partners = 0;  // wide atoms bond to all and are not counted
-    cells.for_each_candidate(&cif_x_s[3 * static_cast<size_t>(m)], radii.wide[m] != 0,
-                             [&](int i) {
-                               double length = 0.0;
-                               if (state[i] == kUnassigned && i != m &&
-                                   cif_atoms_bonded(i, m, &length)) {
-                                 state[i] = kQueued;
-                                 frontier.push(i);
-                                 if (!radii.wide[i]) partners++;
-                               }
-                             });
+    const int partners = frontier.join(m, cells, atom_at(cif_x_s, m), radii, bonded);
     if (!radii.wide[m] && partners > kMaxBondPartners)
-      fatal_bond_partners(5632, crystal_file, "unit-cell atom", m + 1);
+      fatal_bond_partners(place::kCrowdedPartners, crystal_file, "unit-cell atom", m + 1);
   };
   int seed = 0;
   int placed = 0;
   while (placed < natoms) {
-    while (state[seed] != kUnassigned) seed++;  // the frontier is empty: none is queued
+    while (!frontier.waiting(seed)) seed++;  // the frontier is empty: none is queued
     members.clear();
     join(seed);
-    while (!frontier.empty()) {
-      const int next = frontier.top();
-      frontier.pop();
-      join(next);
-    }
+    while (!frontier.empty()) join(frontier.pop());
     ucell_mol_natoms.push_back(static_cast<int>(members.size()));
     ucell_mol_atoms.insert(ucell_mol_atoms.end(), members.begin(), members.end());
     placed += static_cast<int>(members.size());
   }
   if (verbose) {
-    std::printf(kUnitCellNmolsFormat, static_cast<int>(ucell_mol_natoms.size()));
+    // The number of molecules, then the atom count of each after one blank.
+    std::printf("  Unit cell nmols  = %d\n", static_cast<int>(ucell_mol_natoms.size()));
     std::fflush(stdout);
-    std::fputs(kUnitCellNatomsLabel, stdout);
-    for (int count : ucell_mol_natoms) std::printf(kUnitCellNatomsEntryFormat, count);
+    std::fputs("  Unit cell natoms =", stdout);
+    for (int count : ucell_mol_natoms) std::printf(" %d", count);
     std::fputs("\n", stdout);
     std::fflush(stdout);
   }

@@ -4,21 +4,15 @@
 #include "fileio.h"
 #include "open_output.h"
 
-namespace {
-
-// Headings over the three eigenvalues and the three eigenvectors (98 characters with the line end).
-const char* const kPrinMomentHeader =
-    "#eigval[3]                    eigvec1[3]                   eigvec2[3]                  "
-    "eigvec3[3]\n";
-
-}  // namespace
-
 void FileIO::output_prin_moment_inertia(const char* path, const double* eigval,
                                         const double* eigvec) {
   OutputFile out(kFileioOutputPlaces);
   if (!out.open(path)) return;  // a table that cannot be opened is skipped without a message
   FILE* fp = out.get();
-  std::fputs(kPrinMomentHeader, fp);
+  // Headings over the three eigenvalues and the three eigenvectors (98 characters with the end).
+  std::fputs("#eigval[3]                    eigvec1[3]                   eigvec2[3]          "
+             "        eigvec3[3]\n",
+             fp);
   // Three eigenvalues, then three groups of three eigenvector values, two blanks before each.
   std::fprintf(fp, "%8.6f %8.6f %8.6f  %8.4f %8.4f %8.4f  %8.4f %8.4f %8.4f  %8.4f %8.4f %8.4f\n",
                eigval[0], eigval[1], eigval[2], eigvec[0], eigvec[1],

@@ -1,8 +1,6 @@
 // Making one molecule whole across the cell faces and bringing its centre towards the cell.
 #include <cstdio>
-#include <functional>
 #include <limits>
-#include <queue>
 #include <vector>
 
 #include "bond_search.h"
@@ -10,7 +8,7 @@
 #include "fatal.h"
 #include "fileio.h"
 #include "text_format.h"
-#include "vector_matrix.h"
+#include "vec3.h"
 
 namespace {
 
@@ -18,35 +16,24 @@ namespace {
 constexpr double kCentreLower = -5.96046448e-8;
 constexpr double kCentreUpper = 1.0000000596046448;
 
-// Verbose centre line: molecule number, centre x, y, z (fractional).
-const char* const kCentreFormat = "  molecule %d COM = %9.6f %9.6f %9.6f\n";
-// The same after the shift.
-const char* const kCentreWrappedFormat = "  molecule %d COM = %9.6f %9.6f %9.6f (wrapped)\n";
-
-double cartesian_length(const double latt[3][3], const double* d) {
-  double c[3];
-  mat_vec_mul(latt, d, c);
-  return get_magnitude(c);
-}
-
 }  // namespace
 
 bool FileIO::molecule_atoms_bonded(const double* x_s, const double* radii, int i, int m,
-                                   double* dist, double* xi_new) const {
+                                   double* dist, Vec3* xi_new) const {
   const double threshold = bond_factor * (radii[m] + radii[i]);
-  const double* xi = &x_s[3 * static_cast<size_t>(i)];
-  const double* xm = &x_s[3 * static_cast<size_t>(m)];
-  double d[3] = {xm[0] - xi[0], xm[1] - xi[1], xm[2] - xi[2]};
-  const double raw = cartesian_length(latt3x3, d);
+  const Vec3 xi = atom_at(x_s, i);
+  const Vec3 xm = atom_at(x_s, m);
+  const Vec3 raw_d = xm - xi;
+  const double raw = magnitude(mul(latt3x3, raw_d));
   if (raw < threshold) {
-    for (int k = 0; k < 3; k++) xi_new[k] = xi[k];
+    *xi_new = xi;
     *dist = raw;
     return true;
   }
-  for (int k = 0; k < 3; k++) d[k] = wrap_displacement_full(d[k]);
-  const double wrapped = cartesian_length(latt3x3, d);
+  const Vec3 d = each(raw_d, wrap_displacement_full);
+  const double wrapped = magnitude(mul(latt3x3, d));
   if (wrapped < threshold) {
-    for (int k = 0; k < 3; k++) xi_new[k] = xm[k] - d[k];  // the image of i next to m
+    *xi_new = xm - d;  // the image of i next to m
     *dist = wrapped;
     return true;
   }
@@ -58,9 +45,9 @@ void FileIO::find_bond_atom_one(int natoms, double* x_s, const double* radii, co
                                 double* dist) const {
   find_first_bonded(natoms, unplaced, nmembers, members, found, partner, dist,
                     [&](int i, int m, double* length) {
-                      double xi_new[3];
-                      if (!molecule_atoms_bonded(x_s, radii, i, m, length, xi_new)) return false;
-                      for (int c = 0; c < 3; c++) x_s[3 * static_cast<size_t>(i) + c] = xi_new[c];
+                      Vec3 xi_new{};
+                      if (!molecule_atoms_bonded(x_s, radii, i, m, length, &xi_new)) return false;
+                      set_atom(x_s, i, xi_new);
                       return true;
                     });
 }
@@ -68,19 +55,33 @@ void FileIO::find_bond_atom_one(int natoms, double* x_s, const double* radii, co
 namespace {
 
 // Mass-weighted centre of the atoms in fractional units; NaN when the masses add up to 0.
-void mass_centre(const FileIO& io, int natoms, const int* atypes, const double* x_s,
-                 double c[3]) {
+Vec3 mass_centre(const FileIO& io, int natoms, const int* atypes, const double* x_s) {
   double total = 0.0;
-  double sum[3] = {0.0, 0.0, 0.0};
+  Vec3 sum = {0.0, 0.0, 0.0};
   for (int a = 0; a < natoms; a++) {
     const double mass = io.find_element_mass_from_index(atypes[a]);
     total += mass;
-    for (int k = 0; k < 3; k++) sum[k] += mass * x_s[3 * static_cast<size_t>(a) + k];
+    const Vec3 p = atom_at(x_s, a);
+    sum = {sum.x + mass * p.x, sum.y + mass * p.y, sum.z + mass * p.z};
   }
-  for (int k = 0; k < 3; k++) {
-    c[k] = total != 0.0 ? sum[k] / total : std::numeric_limits<double>::quiet_NaN();
+  if (total == 0.0) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return {nan, nan, nan};
   }
+  return each(sum, [total](double v) { return v / total; });
 }
+
+bool centre_inside(double c) { return c >= kCentreLower && c <= kCentreUpper; }
+
+// One cell towards the cell on an axis whose centre component lies outside it, else 0.
+double centre_shift(double c) {
+  if (c < kCentreLower) return 1.0;
+  if (c > kCentreUpper) return -1.0;
+  return 0.0;
+}
+
+// v + shift on the shifted axes only, so that unshifted components keep their bits (-0 stays).
+double shifted(double v, double shift) { return shift == 0.0 ? v : v + shift; }
 
 }  // namespace
 
@@ -95,34 +96,24 @@ int FileIO::join_molecule_atoms(int natoms, const double* radii, double* x_s) co
   // Unplaced atoms stay where they are until they join, so their bins stay valid.
   const PeriodicCellList cells = bonding_cell_list(latt3x3, bond_factor, x_s, natoms, split);
 
-  enum : char { kUnplaced, kQueued, kPlaced };
-  std::vector<char> state(n, kUnplaced);
-  std::vector<double> joined_x(3 * n);  // position each queued atom takes when it joins
-  std::priority_queue<int, std::vector<int>, std::greater<int>> frontier;
+  JoinFrontier frontier(natoms);
+  std::vector<Vec3> joined_x(n);  // position each queued atom takes when it joins
+  const auto bonded = [&](int i, int m) {
+    double length = 0.0;
+    return molecule_atoms_bonded(x_s, radii, i, m, &length, &joined_x[i]);
+  };
   int nplaced = 0;
   const auto join = [&](int m) {
-    state[m] = kPlaced;
     nplaced++;
-    int partners = 0;  // wide atoms bond to all and are not counted
-    cells.for_each_candidate(&x_s[3 * static_cast<size_t>(m)], split.wide[m] != 0, [&](int i) {
-      double length = 0.0;
-      if (state[i] == kUnplaced && i != m &&
-          molecule_atoms_bonded(x_s, radii, i, m, &length, &joined_x[3 * static_cast<size_t>(i)])) {
-        state[i] = kQueued;
-        frontier.push(i);
-        if (!split.wide[i]) partners++;
-      }
-    });
+    const int partners = frontier.join(m, cells, atom_at(x_s, m), split, bonded);
     if (!split.wide[m] && partners > kMaxBondPartners)
-      fatal_bond_partners(5633, crystal_file, "atom of a whole molecule", m + 1);
+      fatal_bond_partners(place::kCrowdedWholePartners, crystal_file, "atom of a whole molecule",
+                          m + 1);
   };
   join(0);  // the anchor, never moved
   while (!frontier.empty()) {
-    const int next = frontier.top();
-    frontier.pop();
-    for (int c = 0; c < 3; c++) {
-      x_s[3 * static_cast<size_t>(next) + c] = joined_x[3 * static_cast<size_t>(next) + c];
-    }
+    const int next = frontier.pop();
+    set_atom(x_s, next, joined_x[next]);
     join(next);
   }
   return nplaced;
@@ -130,28 +121,22 @@ int FileIO::join_molecule_atoms(int natoms, const double* radii, double* x_s) co
 
 void FileIO::shift_molecule_centre(int imol, int natoms, const int* atypes, double* x_s,
                                    bool verbose) const {
-  const size_t n = static_cast<size_t>(natoms > 0 ? natoms : 0);
-  double c[3];
-  mass_centre(*this, natoms, atypes, x_s, c);
+  const Vec3 c = mass_centre(*this, natoms, atypes, x_s);
   if (verbose) {
-    std::printf(kCentreFormat, imol, c[0], c[1], c[2]);
+    std::printf("  molecule %d COM = %9.6f %9.6f %9.6f\n", imol, c.x, c.y, c.z);
     std::fflush(stdout);
   }
-  bool inside = true;
-  for (int k = 0; k < 3; k++) {
-    if (!(c[k] >= kCentreLower && c[k] <= kCentreUpper)) inside = false;
-  }
-  if (inside) return;
-  for (int k = 0; k < 3; k++) {
-    double shift = 0.0;
-    if (c[k] < kCentreLower) shift = 1.0;
-    if (c[k] > kCentreUpper) shift = -1.0;
-    if (shift == 0.0) continue;
-    for (size_t a = 0; a < n; a++) x_s[3 * a + static_cast<size_t>(k)] += shift;
+  if (centre_inside(c.x) && centre_inside(c.y) && centre_inside(c.z)) return;
+  // A NaN centre is outside the cell, yet shifts no axis.
+  const Vec3 shift = each(c, centre_shift);
+  for (int a = 0; a < natoms; a++) {
+    const Vec3 p = atom_at(x_s, a);
+    set_atom(x_s, a, {shifted(p.x, shift.x), shifted(p.y, shift.y), shifted(p.z, shift.z)});
   }
   if (verbose) {
-    mass_centre(*this, natoms, atypes, x_s, c);
-    std::printf(kCentreWrappedFormat, imol, c[0], c[1], c[2]);
+    const Vec3 moved = mass_centre(*this, natoms, atypes, x_s);
+    std::printf("  molecule %d COM = %9.6f %9.6f %9.6f (wrapped)\n", imol, moved.x, moved.y,
+                moved.z);
     std::fflush(stdout);
   }
 }
@@ -164,7 +149,7 @@ void FileIO::make_whole_molecule(int imol, int natoms, const int* atypes, double
   const int nplaced = join_molecule_atoms(natoms, radii.data(), x_s);
   if (nplaced < natoms) {
     fatal_error(
-        "fileio", 2670, kStatusArguments,
+        place::kNotWhole,
         strprintf("Not all atoms are bonded in the molecule!\nnat_bonded = %d, natoms = %d\n",
                   nplaced, natoms));
   }

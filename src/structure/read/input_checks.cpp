@@ -1,15 +1,9 @@
 #include "input_checks.h"
 
-#include <cmath>
-
 #include "fatal.h"
 
 void fatal_input_not_opened(const FatalPlace& place, const std::string& path) {
   fatal_error(place, "", "Failed to open input file \"" + path + "\"\n");
-}
-
-bool finite_xyz(const double* xyz) {
-  return std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
 }
 
 void fatal_not_finite(const FatalPlace& place, const std::string& what, const std::string& path) {
@@ -18,7 +12,7 @@ void fatal_not_finite(const FatalPlace& place, const std::string& what, const st
 
 void check_coordinate_line(const double* xyz, const FatalPlace& place, long line_number,
                            const std::string& path) {
-  if (!finite_xyz(xyz))
+  if (!all_finite(xyz, 3))
     fatal_not_finite(place, "A coordinate at line " + std::to_string(line_number), path);
 }
 

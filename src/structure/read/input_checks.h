@@ -5,12 +5,10 @@
 #include <string>
 
 #include "fatal_places.h"
+#include "vector_matrix.h"  // all_finite, the readers' check of each position
 
 // Fatal (status 255, message on standard error): "Failed to open input file "<path>"".
 [[noreturn]] void fatal_input_not_opened(const FatalPlace& place, const std::string& path);
-
-// True when x, y and z are all finite numbers (not nan, not infinite, not beyond the double range).
-bool finite_xyz(const double* xyz);
 
 // Fatal (status 255): "<what> in file "<path>" is not a finite number".
 [[noreturn]] void fatal_not_finite(const FatalPlace& place, const std::string& what,

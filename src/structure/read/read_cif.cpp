@@ -86,7 +86,7 @@ void apply_scan(FileIO& io, CifScan& scan) {
 
 // Two-character match, else the one-letter element of C1, O2-, N+; fatal for anything else.
 int cif_element_index(const FileIO& io, const std::string& symbol, const std::string& label) {
-  const int index = io.find_element_index_one_letter(symbol);
+  const int index = io.find_element_index_two_then_one_letter(symbol);
   if (index < 0) {
     fatal_error(place::kCifUnknownElement, "Unknown element symbol \"" + symbol + "\" of atom " +
                                                label + " in file \"" + io.crystal_file + "\"\n");
@@ -108,7 +108,7 @@ void set_cif_atom_arrays(FileIO& io) {
     io.cif_x_s[3 * i] = std::strtod(io.cif_atoms.fract_x[i].c_str(), nullptr);
     io.cif_x_s[3 * i + 1] = std::strtod(io.cif_atoms.fract_y[i].c_str(), nullptr);
     io.cif_x_s[3 * i + 2] = std::strtod(io.cif_atoms.fract_z[i].c_str(), nullptr);
-    if (!finite_xyz(&io.cif_x_s[3 * i]))
+    if (!all_finite(&io.cif_x_s[3 * i], 3))
       fatal_not_finite(place::kCifNotFinite, "A coordinate of atom " + io.cif_atoms.label[i],
                        io.crystal_file);
   }
@@ -143,7 +143,7 @@ void FileIO::read_data_cif(const char* path, bool verbose) {
   cif_x.resize(3 * static_cast<size_t>(natoms_cif));
   for (size_t i = 0; i < static_cast<size_t>(natoms_cif); i++) {
     coord_f2c(&cif_x_s[3 * i], &cif_x[3 * i]);
-    if (!finite_xyz(&cif_x[3 * i]))
+    if (!all_finite(&cif_x[3 * i], 3))
       fatal_not_finite(place::kCifNotFinite,
                        "The Cartesian position of unit-cell atom " + std::to_string(i + 1), path);
   }

@@ -46,7 +46,7 @@ bool read_mol_line(std::istream& in, std::string& line, long& line_count, const 
 }
 
 int mol_element_index(FileIO& io, const std::string& symbol) {
-  const int atype = io.find_element_index_one_letter(symbol);
+  const int atype = io.find_element_index_two_then_one_letter(symbol);
   if (atype < 0)
     fatal_error(place::kMolUnknownElement,
                 strprintf("Unknown element symbol \"%s\" at line %ld of file \"%s\"\n",

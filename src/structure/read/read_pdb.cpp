@@ -50,9 +50,9 @@ int atom_element(const FileIO& io, const std::string& line, int line_number, con
   int atype = io.find_element_index_from_name(symbol_text.c_str());
   if (atype >= 0) return atype;
   const std::string name_text = field_text(line, kAtomNameElementField);
-  atype = io.find_element_index_one_letter(name_text);
+  atype = io.find_element_index_two_then_one_letter(name_text);
   if (atype >= 0) return atype;
-  atype = io.find_element_index_one_letter(symbol_text);
+  atype = io.find_element_index_two_then_one_letter(symbol_text);
   if (atype >= 0) return atype;
   fatal_error(
       place::kPdbUnknownElement,
@@ -109,7 +109,7 @@ void FileIO::read_data_pdb(const char* path) {
   cif_x_s.assign(cif_x.size(), 0.0);
   for (size_t i = 0; i < static_cast<size_t>(natoms); i++) {
     coord_c2f(&cif_x[3 * i], &cif_x_s[3 * i]);
-    if (!finite_xyz(&cif_x_s[3 * i]))
+    if (!all_finite(&cif_x_s[3 * i], 3))
       fatal_not_finite(place::kPdbNotFinite,
                        strprintf("The fractional position of atom %zu", i + 1), path);
   }

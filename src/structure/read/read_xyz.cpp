@@ -59,7 +59,7 @@ void FileIO::read_data_xyz(const char* path) {
           strprintf(
               "Line %ld of XYZ file \"%s\" does not hold an element symbol and three coordinates\n",
               line_number, path));
-    const int atype = find_element_index_one_letter(fields[0]);
+    const int atype = find_element_index_two_then_one_letter(fields[0]);
     if (atype < 0)
       fatal_error(place::kXyzUnknownElement,
                   strprintf("Unknown element symbol \"%s\" at line %ld of file \"%s\"\n",

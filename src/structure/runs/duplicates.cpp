@@ -16,16 +16,6 @@ namespace {
 // values); a difference that is not a number does not.
 const double kSameValueTolerance = 0.1;
 
-// **** Check <RE|HL> Duplicate Molecules in Unit Cell ****
-const char* const kCheckStartFormat = "**** Check %s Duplicate Molecules in Unit Cell ****\n";
-// Leads of the two index lines; each class follows as " %d".
-const char* const kClassesLead = "  Unit cell molecule indexes: ";
-const char* const kUniqueLead = "  Unit cell unique molecule indexes:";
-const char* const kClassFormat = " %d";
-// **** End of Check <RE|HL> Duplicate Molecules in Unit Cell **** and an empty line
-const char* const kCheckEndFormat =
-    "**** End of Check %s Duplicate Molecules in Unit Cell ****\n\n";
-
 bool differ(double a, double b) { return std::fabs(a - b) > kSameValueTolerance; }
 
 // Fatal unless index i lies within a per-molecule array of the given size.
@@ -45,9 +35,10 @@ void require_count(int nmols, size_t size, const char* what) {
                           static_cast<int>(size)));
 }
 
+// The lead of an index line, then each class after one blank.
 void print_classes(const char* lead, const std::vector<int>& classes, size_t count) {
   std::printf("%s", lead);
-  for (size_t k = 0; k < count; k++) std::printf(kClassFormat, classes[k]);
+  for (size_t k = 0; k < count; k++) std::printf(" %d", classes[k]);
   std::printf("\n");
 }
 
@@ -64,13 +55,13 @@ void check_same_mols(FileIO& io, const char* label, bool (FileIO::*same)(int, in
     classes.resize(n);
     for (size_t k = 0; k < n; k++) classes[k] = static_cast<int>(k);
   }
-  if (verbose) std::printf(kCheckStartFormat, label);
+  if (verbose) std::printf("**** Check %s Duplicate Molecules in Unit Cell ****\n", label);
 
   // A molecule takes the class that each earlier match holds at that moment: matches chain.
   for (int i = 0; i + 1 < nmols; i++)
     for (int j = i + 1; j < nmols; j++)
       if ((io.*same)(i, j)) classes[static_cast<size_t>(j)] = classes[static_cast<size_t>(i)];
-  if (verbose) print_classes(kClassesLead, classes, n);
+  if (verbose) print_classes("  Unit cell molecule indexes: ", classes, n);
 
   std::vector<int> distinct(classes);
   std::sort(distinct.begin(), distinct.end());
@@ -78,7 +69,14 @@ void check_same_mols(FileIO& io, const char* label, bool (FileIO::*same)(int, in
   unique.assign(n, 0);
   nunique = 0;
   for (int c : distinct) unique[static_cast<size_t>(nunique++)] = c;
-  if (verbose) print_classes(kUniqueLead, unique, static_cast<size_t>(nunique));
+  if (verbose) {
+    print_classes("  Unit cell unique molecule indexes:", unique, static_cast<size_t>(nunique));
+  }
+}
+
+// The closing line of a check of label (RE or HL) and an empty line.
+void print_check_end(const char* label) {
+  std::printf("**** End of Check %s Duplicate Molecules in Unit Cell ****\n\n", label);
 }
 
 }  // namespace
@@ -106,7 +104,7 @@ bool FileIO::HL_mols_if_the_same(int i, int j) {
 void FileIO::RE_check_unitcell_same_mols(bool verbose) {
   check_same_mols(*this, "RE", &FileIO::RE_mols_if_the_same, re_mol_class, re_unique_mols,
                   re_nunique, verbose);
-  if (verbose) std::printf(kCheckEndFormat, "RE");
+  if (verbose) print_check_end("RE");
 }
 
 bool FileIO::HL_check_unitcell_same_mols(bool verbose) {
@@ -115,7 +113,7 @@ bool FileIO::HL_check_unitcell_same_mols(bool verbose) {
                   hl_nunique, verbose);
   const bool all_distinct = hl_nunique == nmols;
   if (all_distinct) hl_flag = false;
-  if (verbose) std::printf(kCheckEndFormat, "HL");
+  if (verbose) print_check_end("HL");
   return all_distinct;
 }
 

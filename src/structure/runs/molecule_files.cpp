@@ -8,6 +8,7 @@
 #include "fatal.h"
 #include "fileio.h"
 #include "text_format.h"
+#include "vec3.h"
 #include "vector_matrix.h"
 
 namespace {
@@ -43,8 +44,8 @@ void FileIO::read_molecule_files(bool verbose) {
 
   // Fractional coordinates as the molecules stand: nothing is wrapped into the cell.
   for (size_t m = 0; m < n; m++)
-    for (size_t j = 0; j < static_cast<size_t>(mol_natoms[m]); j++)
-      mat_vec_mul(latt3x3_inv, &mol_x[m][3 * j], &mol_x_s[m][3 * j]);
+    for (int j = 0; j < mol_natoms[m]; j++)
+      set_atom(mol_x_s[m], j, mul(latt3x3_inv, atom_at(mol_x[m], j)));
 
   cell_latt[0] = cellvec_len[0];
   cell_latt[1] = cellvec_len[1];
