@@ -54,7 +54,42 @@ class FileIO {
   double* get_cell_latt();
   const char* get_identifier();
 
-  // --- Element tables and lookups (elements.cpp) ---
+  // --- Reading a CIF file (read/read_cif.cpp; line scan in read/read_cif_loops.cpp) ---
+  // Reads a CIF into the object: cell, symmetry operations, atom sites and bonds, then the
+  // unit cell in P1 split into molecules. Fatal on unreadable or incomplete input.
+  void read_data_cif(const char* path, bool verbose);
+
+  // --- Reading a PDB file (read/read_pdb.cpp) ---
+  // Cell from the CRYST1 line, atoms from the ATOM lines (fixed columns); no expansion.
+  void read_data_pdb(const char* path);
+
+  // --- Reading an XYZ file (read/read_xyz.cpp) ---
+  // Reads an XYZ file into natoms_cif, cif_atypes and cif_x (Cartesian); nothing else changes.
+  // Fatal on an unreadable file, a bad count, missing or short atom lines, unknown symbols.
+  void read_data_xyz(const char* path);
+
+  // --- Reading an MDL mol file (read/read_mol.cpp; V3000 body in read/read_mol_v3000.cpp) ---
+  // Reads one MDL mol file (V2000 or V3000) into molecule i's per-molecule arrays; atoms only.
+  // Fatal on an unreadable file, bad counts, unknown symbols or atom slots left unfilled.
+  void read_data_mol(const char* path, int i, bool verbose);
+  // One V3000 line ("M  V30 ..." or "M  END") split into tokens, "-" continuations joined.
+  bool ReadV3000Line(std::istream& in, std::vector<std::string>& tokens);
+  // The V3000 body: CTAB with its COUNTS line, then the blocks, up to "M  END" (true) or a line
+  // that ends the reading early (false).
+  bool ReadV3000Block(std::istream& in, int i, bool verbose);
+  // ATOM block into molecule i's slots in line order; false on a bad line or property.
+  bool ReadAtomBlock(std::istream& in, int i);
+  // BOND block: atom numbers looked up in v3000_atom_map; bonds are not kept.
+  bool ReadBondBlock(std::istream& in);
+  // RGROUP block passed over up to its own end line.
+  bool ReadRGroupBlock(std::istream& in);
+  // Any other block passed over up to the first end line.
+  bool ReadUnimplementedBlock(std::istream& in, const std::string& name);
+  // Path and last line number of the mol file being read, for messages.
+  std::string mol_read_path;
+  long mol_read_line = 0;
+
+  // --- Element tables and lookups (crystal/elements.cpp, crystal/element_tables.cpp) ---
   // Symbols match on their first two characters (first upper-cased, second lower-cased, a
   // one-letter text padded with a blank); rows 0 to 103 scanned in order.
   // Element index 0 to 103 of the symbol, or -1 when no row matches.
@@ -76,7 +111,7 @@ class FileIO {
   // element when the first character is a letter and the second is not (C1, O2-, N+); else -1.
   int find_element_index_two_then_one_letter(const std::string& symbol) const;
 
-  // --- Cell, lattice and coordinate frames (lattice.cpp) ---
+  // --- Cell, lattice and coordinate frames (crystal/lattice.cpp) ---
   // Lattice matrix of the six cell parameters into latt and latt3x3 (latt may be latt3x3), and
   // its inverse into latt3x3_inv. Never undefined: a broken cell gives non-finite entries.
   void cell_cell6_to_latt3x3(const double* cell, double latt[3][3]);
@@ -103,12 +138,7 @@ class FileIO {
   // displacement steps would, without a loop: huge values cannot stall it, infinity gives NaN.
   static double wrap_displacement_full(double v);
 
-  // --- CIF reader (read_cif.cpp) ---
-  // Reads a CIF into the object: cell, symmetry operations, atom sites and bonds, then the
-  // unit cell in P1 split into molecules. Fatal on unreadable or incomplete input.
-  void read_data_cif(const char* path, bool verbose);
-
-  // --- Symmetry operations and P1 expansion (symmetry.cpp) ---
+  // --- Expansion to P1 (crystal/symmetry.cpp; near copies from crystal/cell_list.cpp) ---
   // Reads one operation text, symbolic (-x+1/2,y,z) or twelve numbers, into op (entries the
   // text does not give stay as the caller cleared them); translations wrapped one step. Fatal
   // (status 255) for a text of neither form or with fewer than three components.
@@ -124,7 +154,7 @@ class FileIO {
   static int mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
                                      std::vector<char>& removed);
 
-  // --- Molecule separation (molecules.cpp) ---
+  // --- Separation into molecules (molecules/molecules.cpp) ---
   // Bonding test of the separation: fractional displacement brought into [-0.5, 0.5], made
   // Cartesian, strictly shorter than bond_factor * (radius m + radius i); length into *dist.
   bool cif_atoms_bonded(int i, int m, double* dist) const;
@@ -139,7 +169,7 @@ class FileIO {
   // in the join order of repeated find_bond_atom steps (found through a periodic cell list).
   void separate_cif_molecules(bool verbose);
 
-  // --- Whole molecules (whole_molecule.cpp) ---
+  // --- Whole molecules (molecules/whole_molecule.cpp) ---
   // Bonding test of the joining: raw displacement first, then the wrapped image. Returns true
   // when bonded, with the length in *dist and the place atom i takes in xi_new (its own place,
   // or the image next to m); x_s is not changed.
@@ -163,7 +193,7 @@ class FileIO {
   void shift_molecule_centre(int imol, int natoms, const int* atypes, double* x_s,
                              bool verbose) const;
 
-  // --- Per-molecule arrays, bond lists and cell vectors (crystal_structure.cpp) ---
+  // --- Per-molecule arrays (molecules/crystal_structure.cpp) ---
   // Builds the per-molecule arrays (input_mode 2: from the CIF just read, each molecule made
   // whole; 1: read_molecule_files), then runs finish_structure. Fatal (3469) for other modes.
   void read_crystal_strcuture_files(bool verbose, bool write_bond_files);
@@ -172,28 +202,8 @@ class FileIO {
   void finish_structure(bool write_bond_files);
   // cellvec_len, cellvec and latt3x3 from cellvec_a/b/c; latt3x3_inv = invert(latt3x3).
   void rebuild_cell_lattice();
-  // Creates output_dir, writes "mol%d_bonds.dat" per molecule (from mol_x) and "cellvec.dat".
-  void write_bond_list_files();
-  void read_molecule_files(bool verbose);  // input_mode 1: a mol file per molecule, cell vectors
 
-  // --- Conversion drivers (drivers.cpp) ---
-  // Driver pattern: read_data_cif, input_mode 2, read_crystal_strcuture_files (whole molecules).
-  void read_crystal_molecules(const char* cif_path, bool verbose, bool write_bond_files);
-  // Per-molecule writer of the drivers: path, atom count, element indexes, Cartesian x, y, z.
-  using MoleculeWriter = void (FileIO::*)(const char*, int, int*, double*);
-  // For molecule k = 1..nmols: prints "  " and "<stub>_<kk>.<extension>", then writes it.
-  void write_molecule_files(const char* out_stub, const char* extension, MoleculeWriter writer);
-  // Reads a CIF crystal and writes "<stub>_NN.xyz", one XYZ file per whole molecule.
-  void write_xyzsplit(const char* cif_path, const char* out_stub, bool verbose,
-                      bool write_bond_files);
-  // Reads a CIF crystal and writes "<stub>_NN.mol", one MDL mol file per whole molecule.
-  void write_molsplit(const char* cif_path, const char* out_stub, bool verbose,
-                      bool write_bond_files);
-  // Reads a CIF crystal and writes its unit cell of whole (unwrapped) molecules as one P1 CIF.
-  void write_cif_unwrap(const char* cif_path, const char* out_cif, bool verbose,
-                        bool write_bond_files);
-
-  // --- XYZ and MDL mol writers (write_xyz_mol.cpp) ---
+  // --- Writing XYZ and MDL mol files (write/write_xyz_mol.cpp) ---
   // XYZ file of the whole structure (natoms_cif, cif_atypes, cif_x).
   void write_data_xyz(const char* path);
   // XYZ file of the given atoms (element indexes, Cartesian x, y, z per atom).
@@ -203,7 +213,7 @@ class FileIO {
   // MDL mol V2000 file, atoms only, of the given atoms.
   void write_data_mol(const char* path, int natoms, int* atypes, double* x);
 
-  // --- CIF writers (write_cif.cpp) ---
+  // --- Writing CIF files (write/write_cif.cpp) ---
   // Header shared by every CIF file written (identifier, date, P1 symmetry, cell, atom-site loop).
   void write_cif_header(FILE* fp, const double cell[6], bool fractional) const;
   // One atom row: label symbol+number, symbol, x, y, z and the constant tail.
@@ -217,7 +227,7 @@ class FileIO {
   void write_cif_mol_one(FILE* fp, int label_start, int natoms, int* atypes, double* x,
                          double* shift, double divisor, int trailing);
 
-  // --- Supercell writers (write_supercell.cpp) ---
+  // --- Writing supercells (write/write_supercell.cpp, write/write_supercell_pdb.cpp) ---
   // Repeat counts that write_mol_files uses (1, 1, 1 after construction).
   void set_supercell(int na, int nb, int nc);
   // Supercell na x nb x nc as a P1 CIF with fractional coordinates of the supercell.
@@ -232,11 +242,12 @@ class FileIO {
   void write_cif_expand(const char* cif_path, const char* out_path, bool verbose,
                         bool write_bond_files, int na, int nb, int nc, bool also_pdb);
 
-  // --- PDB reader (read_pdb.cpp) ---
-  // Cell from the CRYST1 line, atoms from the ATOM lines (fixed columns); no expansion.
-  void read_data_pdb(const char* path);
+  // --- Bond-list and cell-vector files (write/write_bond_lists.cpp) ---
+  // Creates output_dir, writes "mol%d_bonds.dat" per molecule (from mol_x) and "cellvec.dat".
+  void write_bond_list_files();
 
-  // --- Quantum-chemistry input writers (write_qchem.cpp) ---
+  // --- Writing quantum-chemistry inputs (write/qc_input.cpp, write_gaussian.cpp, write_orca.cpp,
+  // write_qchem.cpp; the moments table in write/write_principal_moments.cpp) ---
   // Atom lines shared by every quantum-chemistry input: symbol, x, y, z (angstrom).
   void write_qc_atom_lines(FILE* fp, int natoms, const int* atypes, const double* x);
   // Gaussian single point with fixed settings; checkpoint and title from the path's stem.
@@ -269,12 +280,28 @@ class FileIO {
   // Driver: reads a CIF, builds whole molecules, writes "<stub>_NN.com" per molecule.
   void write_gjfsplit(const char* cif_path, const char* stub, bool verbose, bool write_bond_files);
 
-  // --- XYZ reader (read_xyz.cpp) ---
-  // Reads an XYZ file into natoms_cif, cif_atypes and cif_x (Cartesian); nothing else changes.
-  // Fatal on an unreadable file, a bad count, missing or short atom lines, unknown symbols.
-  void read_data_xyz(const char* path);
+  // --- Conversion drivers (runs/drivers.cpp) ---
+  // Driver pattern: read_data_cif, input_mode 2, read_crystal_strcuture_files (whole molecules).
+  void read_crystal_molecules(const char* cif_path, bool verbose, bool write_bond_files);
+  // Per-molecule writer of the drivers: path, atom count, element indexes, Cartesian x, y, z.
+  using MoleculeWriter = void (FileIO::*)(const char*, int, int*, double*);
+  // For molecule k = 1..nmols: prints "  " and "<stub>_<kk>.<extension>", then writes it.
+  void write_molecule_files(const char* out_stub, const char* extension, MoleculeWriter writer);
+  // Reads a CIF crystal and writes "<stub>_NN.xyz", one XYZ file per whole molecule.
+  void write_xyzsplit(const char* cif_path, const char* out_stub, bool verbose,
+                      bool write_bond_files);
+  // Reads a CIF crystal and writes "<stub>_NN.mol", one MDL mol file per whole molecule.
+  void write_molsplit(const char* cif_path, const char* out_stub, bool verbose,
+                      bool write_bond_files);
+  // Reads a CIF crystal and writes its unit cell of whole (unwrapped) molecules as one P1 CIF.
+  void write_cif_unwrap(const char* cif_path, const char* out_cif, bool verbose,
+                        bool write_bond_files);
 
-  // --- Duplicate-molecule checks and stubs (duplicates.cpp) ---
+  // --- Molecule-file mode (runs/molecule_files.cpp) ---
+  // input_mode 1: one mol file per molecule (mol_files), the cell from cellvec_a, b and c.
+  void read_molecule_files(bool verbose);
+
+  // --- Duplicate-molecule checks and stubs (runs/duplicates.cpp) ---
   // Same atom count and mol_scalar values within 0.1 (RE); also the three mol_triplet values (HL).
   bool RE_mols_if_the_same(int i, int j);
   bool HL_mols_if_the_same(int i, int j);
@@ -288,27 +315,6 @@ class FileIO {
   void SetFormalCharge(int);
   void SetSpinMultiplicity(int);
   void SetIsotope(int);
-
-  // --- MDL mol reader (read_mol.cpp) ---
-  // Reads one MDL mol file (V2000 or V3000) into molecule i's per-molecule arrays; atoms only.
-  // Fatal on an unreadable file, bad counts, unknown symbols or atom slots left unfilled.
-  void read_data_mol(const char* path, int i, bool verbose);
-  // One V3000 line ("M  V30 ..." or "M  END") split into tokens, "-" continuations joined.
-  bool ReadV3000Line(std::istream& in, std::vector<std::string>& tokens);
-  // The V3000 body: CTAB with its COUNTS line, then the blocks, up to "M  END" (true) or a line
-  // that ends the reading early (false).
-  bool ReadV3000Block(std::istream& in, int i, bool verbose);
-  // ATOM block into molecule i's slots in line order; false on a bad line or property.
-  bool ReadAtomBlock(std::istream& in, int i);
-  // BOND block: atom numbers looked up in v3000_atom_map; bonds are not kept.
-  bool ReadBondBlock(std::istream& in);
-  // RGROUP block passed over up to its own end line.
-  bool ReadRGroupBlock(std::istream& in);
-  // Any other block passed over up to the first end line.
-  bool ReadUnimplementedBlock(std::istream& in, const std::string& name);
-  // Path and last line number of the mol file being read, for messages.
-  std::string mol_read_path;
-  long mol_read_line = 0;
 
   // --- Data: what the readers take and later steps derive ---
   bool bcif_loaded;                          // true once the CIF reader has finished a file
