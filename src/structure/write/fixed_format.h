@@ -33,39 +33,19 @@ constexpr uint64_t kPow10Int[] = {1ULL,
                                   100000000000000ULL,
                                   1000000000000000ULL};
 constexpr int kMaxFastPrecision = 15;
-// Scaled magnitudes below 2^52 keep a unit in their last place of at most 1/2, so the product's
-// rounding error and its distance to the next integer are exact doubles.
+// Scaled magnitudes below 2^52 keep a unit in their last place of at most 1/2, so their distance
+// to the integer below is exact.
 constexpr double kFastScaledLimit = 4503599627370496.0;
-// A scaled magnitude below this rounds to zero whatever its rounding error (and the error term,
-// which could underflow, is not needed).
-constexpr double kScaledSurelyZero = 0.25;
-// Veltkamp's splitter for doubles: 2^27 + 1.
-constexpr double kSplitter = 134217729.0;
-
-// Exact error of the rounded product p = a * b (Dekker's two-product; no fused operations).
-inline double product_error(double a, double b, double p) {
-  const double ca = kSplitter * a;
-  const double a_hi = ca - (ca - a);
-  const double a_lo = a - a_hi;
-  const double cb = kSplitter * b;
-  const double b_hi = cb - (cb - b);
-  const double b_lo = b - b_hi;
-  return (((a_hi * b_hi - p) + a_hi * b_lo) + a_lo * b_hi) + a_lo * b_lo;
-}
 
 // |v| * 10^precision rounded to the nearest integer as printf rounds the exact binary value;
-// false when the integer path cannot decide (too large, or within reach of a tie).
+// false when the integer path cannot decide (too large, or the rounded product on a tie).
+// The product's rounding error is at most half a unit in its last place, while a fraction other
+// than 1/2 is at least a whole unit away from 1/2: so only a fraction of exactly 1/2 is in doubt.
 inline bool scaled_integer(double magnitude, int precision, uint64_t* n) {
-  const double scale = kPow10[precision];
-  const double p = magnitude * scale;
+  const double p = magnitude * kPow10[precision];
   if (!(p < kFastScaledLimit)) return false;
-  if (p < kScaledSurelyZero) {
-    *n = 0;
-    return true;
-  }
   const double whole = std::floor(p);
-  // Fraction of the exact product above whole: p - whole is exact, the error is tiny.
-  const double fraction = (p - whole) + product_error(magnitude, scale, p);
+  const double fraction = p - whole;
   if (fraction == 0.5) return false;
   *n = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1U : 0U);
   return true;
