@@ -25,8 +25,13 @@ class RowBuffer {
   }
   void advance(char* end) { end_ = end; }
 
-  // Appends the literal text of length len (at most kCapacity).
+  // Appends the text of length len.
   void put(const char* text, size_t len) {
+    if (len > kCapacity) {
+      drain();
+      std::fwrite(text, 1, len, fp_);
+      return;
+    }
     char* p = room(len);
     std::memcpy(p, text, len);
     advance(p + len);
