@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@ struct OutputFileState {
   std::string path;
   std::string temp;  // the temporary file; empty when the target is written in place
   FILE* fp = nullptr;
+  std::unique_ptr<char[]> buffer;  // the stream's buffer while a temporary file is open
 };
 
 namespace {
@@ -31,6 +33,9 @@ constexpr int kTempSuffixLength = 6;
 constexpr int kTempAttempts = 100;
 // Permission bits carried over from a replaced file (set-id bits are dropped, as a write does).
 constexpr mode_t kPermissionBits = 0777;
+// Stream buffer of a temporary file, given at open so that stdio neither allocates one nor asks
+// the file system for its block size: many small files each pay only their own writes.
+constexpr size_t kTempBufferBytes = 64 * 1024;
 
 // Files opened and neither committed nor discarded: a fatal error removes their temporaries.
 std::vector<OutputFileState*>& live_files() {
@@ -122,6 +127,8 @@ TempOutcome open_temporary(OutputFileState* state, const struct stat* target) {
     ::unlink(temp.c_str());
     return TempOutcome::kInPlace;
   }
+  state->buffer.reset(new char[kTempBufferBytes]);
+  std::setvbuf(fp, state->buffer.get(), _IOFBF, kTempBufferBytes);
   state->temp = temp;
   state->fp = fp;
   return TempOutcome::kOpened;

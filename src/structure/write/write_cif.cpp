@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "cif_atom_row.h"
 #include "cif_block_name.h"
 #include "fileio.h"
 #include "fixed_format.h"
@@ -44,6 +45,10 @@ const char* const kCifAtomLoopTail =
     "_atom_site_occupancy\n";
 // What follows the coordinates of every atom row: Uiso 0, type Uiso, occupancy 1.
 const char kCifRowTail[] = "  0.00000  Uiso   1.00\n";
+// Longest atom row: label, symbol, three fixed fields of any finite double, the tail.
+constexpr size_t kCifRowRoom = 3 * kFixedFieldRoom + 64;
+// Longest atom label: a two-letter symbol and any int.
+constexpr size_t kCifLabelRoom = 16;
 
 // yyyy-mm-dd of the local date of this moment, taken afresh on every call.
 std::string creation_date() {
@@ -56,6 +61,29 @@ std::string creation_date() {
 // Atom label: element symbol, then the number.
 std::string atom_label(const char* symbol, int number) {
   return strprintf("%s%d", symbol, number);
+}
+
+// Atom row at p (room for kCifRowRoom): label(5, left) symbol(2, right) x y z (10.6), then the
+// row tail; finite rows are formatted here for speed with the bytes of the printf row exactly.
+char* put_cif_atom_row(char* p, const char* symbol, int label_number, const double* xyz) {
+  const size_t symbol_length = std::strlen(symbol);
+  char label[kCifLabelRoom];
+  char* label_end = put_int(put_text(label, symbol, symbol_length, 0, true), label_number);
+  if (!all_finite(xyz, 3)) {
+    *label_end = '\0';
+    const int length = std::snprintf(p, kCifRowRoom, "%-5s %2s %10.6f %10.6f %10.6f%s", label,
+                                     symbol, xyz[0], xyz[1], xyz[2], kCifRowTail);
+    return p + length;
+  }
+  p = put_text(p, label, static_cast<size_t>(label_end - label), 5, true);
+  *p++ = ' ';
+  p = put_text(p, symbol, symbol_length, 2, false);
+  for (int k = 0; k < 3; k++) {
+    *p++ = ' ';
+    p = put_fixed(p, xyz[k], 10, 6);
+  }
+  std::memcpy(p, kCifRowTail, sizeof kCifRowTail - 1);
+  return p + (sizeof kCifRowTail - 1);
 }
 
 // Opens a CIF output file, or stops at the writer's fatal place.
@@ -88,26 +116,16 @@ void FileIO::write_cif_header(FILE* fp, const double cell[6], bool fractional) c
 void FileIO::write_cif_atom_row(FILE* fp, int label_number, int atype, const double* xyz) const {
   char symbol[3];
   find_element_name_from_index(atype, symbol);
-  // label(5, left) symbol(2, right) x y z (10.6), then the row tail; finite rows are formatted
-  // here for speed with the bytes of the printf row exactly.
-  if (!all_finite(xyz, 3)) {
-    std::fprintf(fp, "%-5s %2s %10.6f %10.6f %10.6f%s", atom_label(symbol, label_number).c_str(),
-                 symbol, xyz[0], xyz[1], xyz[2], kCifRowTail);
-    return;
-  }
-  char label[16];
-  *put_int(put_text(label, symbol, 0, true), label_number) = '\0';
-  char line[3 * kFixedFieldRoom + 64];
-  char* p = put_text(line, label, 5, true);
-  *p++ = ' ';
-  p = put_text(p, symbol, 2, false);
-  for (int k = 0; k < 3; k++) {
-    *p++ = ' ';
-    p = put_fixed(p, xyz[k], 10, 6);
-  }
-  std::memcpy(p, kCifRowTail, sizeof kCifRowTail - 1);
-  p += sizeof kCifRowTail - 1;
-  std::fwrite(line, 1, static_cast<size_t>(p - line), fp);
+  char line[kCifRowRoom];
+  const char* end = put_cif_atom_row(line, symbol, label_number, xyz);
+  std::fwrite(line, 1, static_cast<size_t>(end - line), fp);
+}
+
+void put_cif_atom_row(RowBuffer& rows, const FileIO& io, int label_number, int atype,
+                      const double* xyz) {
+  char symbol[3];
+  io.find_element_name_from_index(atype, symbol);
+  rows.advance(put_cif_atom_row(rows.room(kCifRowRoom), symbol, label_number, xyz));
 }
 
 void FileIO::write_data_cif(const char* path, bool fractional) {
@@ -115,10 +133,12 @@ void FileIO::write_data_cif(const char* path, bool fractional) {
   FILE* fp = out.get();
   write_cif_header(fp, cell_latt, fractional);
   const std::vector<double>& coords = fractional ? cif_x_s : cif_x;
+  RowBuffer rows(fp);
   for (int i = 0; i < natoms_cif; i++) {
-    write_cif_atom_row(fp, i + 1, cif_atypes[static_cast<size_t>(i)],
-                       &coords[3 * static_cast<size_t>(i)]);
+    put_cif_atom_row(rows, *this, i + 1, cif_atypes[static_cast<size_t>(i)],
+                     &coords[3 * static_cast<size_t>(i)]);
   }
+  rows.drain();
   out.commit();
 }
 
@@ -126,13 +146,15 @@ void FileIO::write_unitcell_cif(const char* path, int nmol, int* natoms, int** a
   OutputFile out = open_cif_output(path, place::kUnitCellCifOpen);
   FILE* fp = out.get();
   write_cif_header(fp, cell_latt, true);
+  RowBuffer rows(fp);
   int label_number = 0;
   for (int k = 0; k < nmol; k++) {
     for (int j = 0; j < natoms[k]; j++) {
       label_number++;
-      write_cif_atom_row(fp, label_number, atypes[k][j], &x[k][3 * static_cast<size_t>(j)]);
+      put_cif_atom_row(rows, *this, label_number, atypes[k][j], &x[k][3 * static_cast<size_t>(j)]);
     }
   }
+  rows.drain();
   out.commit();
 }
 

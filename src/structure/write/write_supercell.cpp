@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cif_atom_row.h"
 #include "cvutil.h"
 #include "fileio.h"
 #include "open_output.h"
@@ -64,6 +65,7 @@ void FileIO::write_supercell_cif(const char* path, int nmol, const int* natoms,
   const double cell[6] = {dna * cell_latt[0], dnb * cell_latt[1], dnc * cell_latt[2],
                           cell_latt[3],       cell_latt[4],       cell_latt[5]};
   write_cif_header(fp, cell, true);
+  RowBuffer rows(fp);
   int label = 0;
   for (int kc = 0; has_copies && kc < nc; kc++) {
     for (int kb = 0; kb < nb; kb++) {
@@ -72,12 +74,13 @@ void FileIO::write_supercell_cif(const char* path, int nmol, const int* natoms,
           for (int i = 0; i < natoms[m]; i++) {
             const double* x = x_s[m] + 3 * static_cast<size_t>(i);
             const double xyz[3] = {(ka + x[0]) / dna, (kb + x[1]) / dnb, (kc + x[2]) / dnc};
-            write_cif_atom_row(fp, ++label, atypes[m][i], xyz);
+            put_cif_atom_row(rows, *this, ++label, atypes[m][i], xyz);
           }
         }
       }
     }
   }
+  rows.drain();
   out.commit();
 }
 

@@ -6,37 +6,46 @@
 #include "fileio.h"
 #include "fixed_format.h"
 #include "open_output.h"
+#include "row_buffer.h"
 #include "vector_matrix.h"
 
 namespace {
 
+// Longest atom line: symbol, three fixed fields of any finite double, the fixed fields after.
+constexpr size_t kAtomLineRoom = 3 * kFixedFieldRoom + 64;
+// Longest counts line: a count of any int and the fixed fields after it.
+constexpr size_t kCountsLineRoom = 64;
+
 // One XYZ atom line: symbol(2, right) x y z (14.10); finite lines are formatted here for speed
 // with the bytes of the printf line exactly.
-void put_xyz_atom_line(FILE* fp, const char* symbol, const double* xi) {
+void put_xyz_atom_line(RowBuffer& rows, const char* symbol, const double* xi) {
+  char* p = rows.room(kAtomLineRoom);
   if (!all_finite(xi, 3)) {
-    std::fprintf(fp, "%2s %14.10f %14.10f %14.10f\n", symbol, xi[0], xi[1], xi[2]);
+    const int length = std::snprintf(p, kAtomLineRoom, "%2s %14.10f %14.10f %14.10f\n", symbol,
+                                     xi[0], xi[1], xi[2]);
+    rows.advance(p + length);
     return;
   }
-  char line[3 * kFixedFieldRoom + 16];
-  char* p = put_text(line, symbol, 2, false);
+  p = put_text(p, symbol, 2, false);
   for (int k = 0; k < 3; k++) {
     *p++ = ' ';
     p = put_fixed(p, xi[k], 14, 10);
   }
   *p++ = '\n';
-  std::fwrite(line, 1, static_cast<size_t>(p - line), fp);
+  rows.advance(p);
 }
 
 // One mol atom line: x y z (blank + 9.4) blank symbol(2, left) then ten "  0" fields; finite
 // lines are formatted here for speed with the bytes of the printf line exactly.
-void put_mol_atom_line(FILE* fp, const char* symbol, const double* xi) {
+void put_mol_atom_line(RowBuffer& rows, const char* symbol, const double* xi) {
   static const char kZeroFields[] = "  0  0  0  0  0  0  0  0  0  0\n";
+  char* p = rows.room(kAtomLineRoom);
   if (!all_finite(xi, 3)) {
-    std::fprintf(fp, " %9.4f %9.4f %9.4f %-2s%s", xi[0], xi[1], xi[2], symbol, kZeroFields);
+    const int length = std::snprintf(p, kAtomLineRoom, " %9.4f %9.4f %9.4f %-2s%s", xi[0], xi[1],
+                                     xi[2], symbol, kZeroFields);
+    rows.advance(p + length);
     return;
   }
-  char line[3 * kFixedFieldRoom + 64];
-  char* p = line;
   for (int k = 0; k < 3; k++) {
     *p++ = ' ';
     p = put_fixed(p, xi[k], 9, 4);
@@ -44,31 +53,37 @@ void put_mol_atom_line(FILE* fp, const char* symbol, const double* xi) {
   *p++ = ' ';
   p = put_text(p, symbol, 2, true);
   std::memcpy(p, kZeroFields, sizeof kZeroFields - 1);
-  p += sizeof kZeroFields - 1;
-  std::fwrite(line, 1, static_cast<size_t>(p - line), fp);
+  rows.advance(p + (sizeof kZeroFields - 1));
 }
 
 // XYZ lines: count, fixed comment, one line per atom.
 void write_xyz_body(FileIO& io, FILE* fp, int natoms, const int* atypes, const double* x) {
-  std::fprintf(fp, "%d\nmol xyz file\n", natoms);
+  RowBuffer rows(fp);
+  char* p = rows.room(kCountsLineRoom);
+  rows.advance(p + std::snprintf(p, kCountsLineRoom, "%d\nmol xyz file\n", natoms));
   char symbol[3];
   for (int i = 0; i < natoms; i++) {
     io.find_element_name_from_index(atypes[i], symbol);
-    put_xyz_atom_line(fp, symbol, x + 3 * static_cast<size_t>(i));
+    put_xyz_atom_line(rows, symbol, x + 3 * static_cast<size_t>(i));
   }
+  rows.drain();
 }
 
 // Mol lines: name, program and empty comment lines; counts line (count(3), nine "  0" fields,
 // "999" property lines, V2000); one atom line per atom; end line (no bond block).
 void write_mol_body(FileIO& io, FILE* fp, int natoms, const int* atypes, const double* x) {
-  std::fputs("Molecule\nCreated by CIRVA\n\n", fp);
-  std::fprintf(fp, "%3d  0  0  0  0  0  0  0  0  0999 V2000\n", natoms);
+  RowBuffer rows(fp);
+  rows.put("Molecule\nCreated by CIRVA\n\n");
+  char* p = rows.room(kCountsLineRoom);
+  rows.advance(p + std::snprintf(p, kCountsLineRoom, "%3d  0  0  0  0  0  0  0  0  0999 V2000\n",
+                                 natoms));
   char symbol[3];
   for (int i = 0; i < natoms; i++) {
     io.find_element_name_from_index(atypes[i], symbol);
-    put_mol_atom_line(fp, symbol, x + 3 * static_cast<size_t>(i));
+    put_mol_atom_line(rows, symbol, x + 3 * static_cast<size_t>(i));
   }
-  std::fputs("M  END\n", fp);
+  rows.put("M  END\n");
+  rows.drain();
 }
 
 using BodyWriter = void (*)(FileIO& io, FILE* fp, int natoms, const int* atypes, const double* x);
