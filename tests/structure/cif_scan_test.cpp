@@ -6,6 +6,7 @@
 #include "death.h"
 #include "read_cif_loops.h"
 #include "read_text.h"
+#include "text_columns.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ const std::string kBondTags =
     "loop_\n_geom_bond_distance\n_geom_bond_atom_site_label_1\n_geom_bond_atom_site_label_2\n"
     "_geom_bond_site_symmetry_2\n_ccdc_geom_bond_type\n";
 
-CifScan scan_text(const std::string& text) { return scan_cif_lines(split_lines(text), "in.cif"); }
+CifScan scan_text(const std::string& text) { return scan_cif_lines(line_views(text), "in.cif"); }
 
 using Texts = std::vector<std::string>;
 
@@ -97,8 +98,8 @@ TEST(CifScanTest, LinesGiveTheirMembersWithoutAnObject) {
     expect_optional(scan.chemical_name, c.chemical_name, "chemical name");
     expect_optional(scan.spacegroup_name, c.spacegroup_name, "space-group name");
     EXPECT_EQ(scan.operations, c.operations);
-    EXPECT_EQ(scan.atoms.label, c.atom_labels);
-    EXPECT_EQ(scan.bonds.label_1, c.bond_labels);
+    EXPECT_EQ(texts_of(scan.atoms.label), c.atom_labels);
+    EXPECT_EQ(texts_of(scan.bonds.label_1), c.bond_labels);
     EXPECT_EQ(scan.fract_tag_count, c.fract_tag_count);
     EXPECT_EQ(scan.atom_loop_read, c.atom_loop_read);
     EXPECT_EQ(scan.missing_atom_tag, c.missing_atom_tag);
@@ -113,14 +114,14 @@ TEST(CifScanTest, AtomRowsKeepEveryColumnAsText) {
   const CifScan scan =
       scan_text(kBondTags + "1.20(3) C1 O1 1_555 S\n" + "loop_\n" + kAtomTags.substr(6) +
                 "Fe1 Fe3+ 0.1(2) -0.5 .25\n");
-  EXPECT_EQ(scan.atoms.type_symbol, Texts{"Fe3+"});
-  EXPECT_EQ(scan.atoms.fract_x, Texts{"0.1(2)"});
-  EXPECT_EQ(scan.atoms.fract_y, Texts{"-0.5"});
-  EXPECT_EQ(scan.atoms.fract_z, Texts{".25"});
-  EXPECT_EQ(scan.bonds.label_2, Texts{"O1"});
-  EXPECT_EQ(scan.bonds.distance, Texts{"1.20(3)"});
-  EXPECT_EQ(scan.bonds.site_symmetry_2, Texts{"1_555"});
-  EXPECT_EQ(scan.bonds.bond_type, Texts{"S"});
+  EXPECT_EQ(texts_of(scan.atoms.type_symbol), Texts{"Fe3+"});
+  EXPECT_EQ(texts_of(scan.atoms.fract_x), Texts{"0.1(2)"});
+  EXPECT_EQ(texts_of(scan.atoms.fract_y), Texts{"-0.5"});
+  EXPECT_EQ(texts_of(scan.atoms.fract_z), Texts{".25"});
+  EXPECT_EQ(texts_of(scan.bonds.label_2), Texts{"O1"});
+  EXPECT_EQ(texts_of(scan.bonds.distance), Texts{"1.20(3)"});
+  EXPECT_EQ(texts_of(scan.bonds.site_symmetry_2), Texts{"1_555"});
+  EXPECT_EQ(texts_of(scan.bonds.bond_type), Texts{"S"});
 }
 
 TEST(CifScanTest, CellTagsAndNumberSetOnlyWhatTheFileGives) {

@@ -552,12 +552,12 @@ std::string compare_pipeline(const std::string& path) {
     double trans[3] = {0, 0, 0};
     ref.ParseTransformString(io.spacegroup_ops[o], rot, trans);
     for (size_t a = 0; a < n; a++) {
-      const int t = ref.find_element_index_one_letter(at.type_symbol[a]);
+      const int t = ref.find_element_index_one_letter(std::string(at.type_symbol[a]));
       atypes.push_back(t);
       radii.push_back(ref.find_element_radius_from_index_nw(t));
-      const double x = std::strtod(at.fract_x[a].c_str(), nullptr);
-      const double y = std::strtod(at.fract_y[a].c_str(), nullptr);
-      const double z = std::strtod(at.fract_z[a].c_str(), nullptr);
+      const double x = std::strtod(at.fract_x.c_str(a), nullptr);
+      const double y = std::strtod(at.fract_y.c_str(a), nullptr);
+      const double z = std::strtod(at.fract_z.c_str(a), nullptr);
       for (int r = 0; r < 3; r++) {
         x_s.push_back(FileIO::wrap_position_step(((rot[r][0] * x + rot[r][1] * y) + rot[r][2] * z) +
                                                  trans[r]));

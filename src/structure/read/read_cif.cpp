@@ -1,10 +1,13 @@
 // CIF reader: reads the file, scans its lines (read_cif_loops.cpp), then builds the unit cell in
 // P1 and splits it into molecules.
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
-#include <iterator>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "fatal.h"
@@ -14,6 +17,8 @@
 #include "read_text.h"
 
 namespace {
+
+bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 
 void print_summary(const FileIO& io) {
   std::printf("  Identifier: %s\n", io.identifier.c_str());
@@ -25,9 +30,9 @@ void print_summary(const FileIO& io) {
 
 // which is "First" or "Last " (the two lines align their colons).
 void print_atom(const char* which, const Atoms& atoms, size_t i) {
-  std::printf("  %s atom: %s %s %s %s %s\n", which, atoms.label[i].c_str(),
-              atoms.type_symbol[i].c_str(), atoms.fract_x[i].c_str(), atoms.fract_y[i].c_str(),
-              atoms.fract_z[i].c_str());
+  std::printf("  %s atom: %s %s %s %s %s\n", which, atoms.label.c_str(i),
+              atoms.type_symbol.c_str(i), atoms.fract_x.c_str(i), atoms.fract_y.c_str(i),
+              atoms.fract_z.c_str(i));
 }
 
 // With no atoms there is no first or last atom to show.
@@ -58,11 +63,8 @@ void check_cell_given(const CifScan& scan, const std::string& path) {
 // Appends every column of from to the same column of to.
 template <typename Columns>
 void append_columns(Columns& to, Columns& from,
-                    std::initializer_list<std::vector<std::string> Columns::*> columns) {
-  for (std::vector<std::string> Columns::*c : columns) {
-    (to.*c).insert((to.*c).end(), std::make_move_iterator((from.*c).begin()),
-                   std::make_move_iterator((from.*c).end()));
-  }
+                    std::initializer_list<TextColumn Columns::*> columns) {
+  for (TextColumn Columns::*c : columns) (to.*c).append(std::move(from.*c));
 }
 
 // Members the file gave replace the object's; lists are appended to, never cleared (one read per
@@ -85,13 +87,29 @@ void apply_scan(FileIO& io, CifScan& scan) {
 }
 
 // Two-character match, else the one-letter element of C1, O2-, N+; fatal for anything else.
-int cif_element_index(const FileIO& io, const std::string& symbol, const std::string& label) {
+int cif_element_index(const FileIO& io, const std::string& symbol, std::string_view label) {
   const int index = io.find_element_index_one_letter(symbol);
   if (index < 0) {
     fatal_error(place::kCifUnknownElement, "Unknown element symbol \"" + symbol + "\" of atom " +
-                                               label + " in file \"" + io.crystal_file + "\"\n");
+                                               std::string(label) + " in file \"" +
+                                               io.crystal_file + "\"\n");
   }
   return index;
+}
+
+// strtod of a coordinate text. Plain decimal text goes through from_chars, which rounds as strtod
+// does; what the two read differently (blanks, '+', hex, inf, nan, out of range) takes strtod.
+double coordinate_value(const TextColumn& column, size_t i) {
+  const std::string_view text = column[i];
+  const size_t digit_at = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (digit_at < text.size() && (is_decimal_digit(text[digit_at]) || text[digit_at] == '.')) {
+    const char* end = text.data() + text.size();
+    double value = 0;
+    const std::from_chars_result r = std::from_chars(text.data(), end, value);
+    const bool hex_follows = r.ptr != end && (*r.ptr == 'x' || *r.ptr == 'X');
+    if (r.ec == std::errc() && !hex_follows) return value;
+  }
+  return std::strtod(column.c_str(i), nullptr);
 }
 
 // Element index, bonding radius and fractional coordinates of each atom read; the Cartesian
@@ -101,17 +119,30 @@ void set_cif_atom_arrays(FileIO& io) {
   io.cif_atypes.assign(n, 0);
   io.cif_bond_radius.assign(n, 0.0);
   io.cif_x_s.assign(3 * n, 0.0);
+  const Atoms& atoms = io.cif_atoms;
+  // Rows mostly repeat the symbol of the row before: it is looked up once per run of equal ones.
+  std::string symbol;
+  int index = -1;
   for (size_t i = 0; i < n; i++) {
-    int index = cif_element_index(io, io.cif_atoms.type_symbol[i], io.cif_atoms.label[i]);
+    if (index < 0 || atoms.type_symbol[i] != symbol) {
+      symbol.assign(atoms.type_symbol[i]);
+      index = cif_element_index(io, symbol, atoms.label[i]);
+    }
     io.cif_atypes[i] = index;
     io.cif_bond_radius[i] = io.find_element_radius_from_index_nw(index);
-    io.cif_x_s[3 * i] = std::strtod(io.cif_atoms.fract_x[i].c_str(), nullptr);
-    io.cif_x_s[3 * i + 1] = std::strtod(io.cif_atoms.fract_y[i].c_str(), nullptr);
-    io.cif_x_s[3 * i + 2] = std::strtod(io.cif_atoms.fract_z[i].c_str(), nullptr);
+    io.cif_x_s[3 * i] = coordinate_value(atoms.fract_x, i);
+    io.cif_x_s[3 * i + 1] = coordinate_value(atoms.fract_y, i);
+    io.cif_x_s[3 * i + 2] = coordinate_value(atoms.fract_z, i);
     if (!finite_xyz(&io.cif_x_s[3 * i]))
-      fatal_not_finite(place::kCifNotFinite, "A coordinate of atom " + io.cif_atoms.label[i],
+      fatal_not_finite(place::kCifNotFinite, "A coordinate of atom " + std::string(atoms.label[i]),
                        io.crystal_file);
   }
+}
+
+// Reads and scans the file; its text and line index are freed on return, before the later steps.
+CifScan scan_file(InputFile& file, const std::string& path) {
+  std::string text;
+  return scan_cif_lines(file.read_line_views(text), path);
 }
 
 }  // namespace
@@ -120,9 +151,7 @@ void FileIO::read_data_cif(const char* path, bool verbose) {
   InputFile file(path, place::kCifOpen);
   crystal_file = path;
   if (verbose) std::printf("Reading crystal file \"%s\"... \n", path);
-  const std::vector<std::string> lines = file.read_lines();
-
-  CifScan scan = scan_cif_lines(lines, crystal_file);
+  CifScan scan = scan_file(file, crystal_file);
   apply_scan(*this, scan);
 
   if (verbose) print_summary(*this);
