@@ -51,7 +51,8 @@ class ByteSet {
   bool member_[256] = {};
 };
 
-// tokenize's tokens as views into text, read up to its first NUL as tokenize reads a C text.
+// tokenize's tokens as views into text, read up to its first NUL as tokenize reads a C text; an
+// empty set gives the whole text (tokenize gives none).
 void tokenize_views(std::vector<std::string_view>& tokens, std::string_view text,
                     const ByteSet& delims);
 

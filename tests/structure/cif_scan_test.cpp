@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -163,5 +166,36 @@ TEST(CifScanDeathTest, FatalLinesNameThePathTheScanIsGiven) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FATAL(scan_text(c.text), 255, c.regex);
+  }
+}
+
+namespace {
+
+uint64_t bits_of(double d) {
+  uint64_t b;
+  std::memcpy(&b, &d, sizeof b);
+  return b;
+}
+
+}  // namespace
+
+// Every text a coordinate column may hold reads to the bits strtod gives: plain decimals (the fast
+// way) and what strtod alone reads so (signs, blanks, hex, inf, nan, out of range, no number).
+TEST(CifCoordinate, ReadsEveryTextAsStrtodDoes) {
+  const char* const texts[] = {
+      "0.1234(5)", "0.5", "-0.25", ".25", "-.5", "5.", "-0", "0", "007.5000", "1e-3", "1E+2",
+      "2.5e", "2.5e+", "1.0e-2(3)", "0.30000000000000004441", "9007199254740993",
+      "2.2250738585072011e-308", "4.9406564584124654e-324", "1e-320", "1e-400", "1e400",
+      "-1e400", "1.7976931348623157e308", "123456789012345678901234567890e-30",
+      "0.1000000000000000055511151231257827021181583404541015625", "+0.5", "+.5", "\v0.5",
+      "\f-1", "0x1p-2", "-0X10", "0x", "1x", "inf", "-inf", "INFINITY", "nan", "-nan(1)", "?",
+      ".", "-", "-.", "", "(1)", "1_555", "0.5.5", "1e5x"};
+  TextColumn column;
+  for (const char* t : texts) column.push_back(t);
+  for (size_t i = 0; i < column.size(); i++) {
+    SCOPED_TRACE(testing::PrintToString(std::string(texts[i])));
+    const double want = std::strtod(texts[i], nullptr);
+    const double got = cif_coordinate(column, i);
+    EXPECT_EQ(bits_of(got), bits_of(want)) << got << " vs " << want;
   }
 }

@@ -1,12 +1,10 @@
 // CIF reader: reads the file, scans its lines (read_cif_loops.cpp), then builds the unit cell in
 // P1 and splits it into molecules.
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -17,8 +15,6 @@
 #include "read_text.h"
 
 namespace {
-
-bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 
 void print_summary(const FileIO& io) {
   std::printf("  Identifier: %s\n", io.identifier.c_str());
@@ -97,21 +93,6 @@ int cif_element_index(const FileIO& io, const std::string& symbol, std::string_v
   return index;
 }
 
-// strtod of a coordinate text. Plain decimal text goes through from_chars, which rounds as strtod
-// does; what the two read differently (blanks, '+', hex, inf, nan, out of range) takes strtod.
-double coordinate_value(const TextColumn& column, size_t i) {
-  const std::string_view text = column[i];
-  const size_t digit_at = !text.empty() && text[0] == '-' ? 1 : 0;
-  if (digit_at < text.size() && (is_decimal_digit(text[digit_at]) || text[digit_at] == '.')) {
-    const char* end = text.data() + text.size();
-    double value = 0;
-    const std::from_chars_result r = std::from_chars(text.data(), end, value);
-    const bool hex_follows = r.ptr != end && (*r.ptr == 'x' || *r.ptr == 'X');
-    if (r.ec == std::errc() && !hex_follows) return value;
-  }
-  return std::strtod(column.c_str(i), nullptr);
-}
-
 // Element index, bonding radius and fractional coordinates of each atom read; the Cartesian
 // coordinates follow the expansion to P1.
 void set_cif_atom_arrays(FileIO& io) {
@@ -130,9 +111,9 @@ void set_cif_atom_arrays(FileIO& io) {
     }
     io.cif_atypes[i] = index;
     io.cif_bond_radius[i] = io.find_element_radius_from_index_nw(index);
-    io.cif_x_s[3 * i] = coordinate_value(atoms.fract_x, i);
-    io.cif_x_s[3 * i + 1] = coordinate_value(atoms.fract_y, i);
-    io.cif_x_s[3 * i + 2] = coordinate_value(atoms.fract_z, i);
+    io.cif_x_s[3 * i] = cif_coordinate(atoms.fract_x, i);
+    io.cif_x_s[3 * i + 1] = cif_coordinate(atoms.fract_y, i);
+    io.cif_x_s[3 * i + 2] = cif_coordinate(atoms.fract_z, i);
     if (!finite_xyz(&io.cif_x_s[3 * i]))
       fatal_not_finite(place::kCifNotFinite, "A coordinate of atom " + std::string(atoms.label[i]),
                        io.crystal_file);

@@ -1,7 +1,9 @@
 #include "read_cif_loops.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <system_error>
 #include <utility>
 
 #include "fatal.h"
@@ -25,6 +27,8 @@ const char* const kAtomTags[5] = {"_atom_site_label", "_atom_site_type_symbol",
 const char* const kBondTags[5] = {"_geom_bond_atom_site_label_1", "_geom_bond_atom_site_label_2",
                                   "_geom_bond_distance", "_geom_bond_site_symmetry_2",
                                   "_ccdc_geom_bond_type"};
+
+bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool contains(std::string_view line, const char* text) {
   return line.find(text) != std::string_view::npos;
@@ -84,6 +88,19 @@ class CifScanner {
 };
 
 }  // namespace
+
+double cif_coordinate(const TextColumn& column, size_t i) {
+  const std::string_view text = column[i];
+  const size_t digit_at = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (digit_at < text.size() && (is_decimal_digit(text[digit_at]) || text[digit_at] == '.')) {
+    const char* end = text.data() + text.size();
+    double value = 0;
+    const std::from_chars_result r = std::from_chars(text.data(), end, value);
+    const bool hex_follows = r.ptr != end && (*r.ptr == 'x' || *r.ptr == 'X');
+    if (r.ec == std::errc() && !hex_follows) return value;
+  }
+  return std::strtod(column.c_str(i), nullptr);
+}
 
 std::string_view cif_line_value(std::string_view line) {
   size_t blank = line.find_first_of(" \t");

@@ -42,4 +42,9 @@ CifScan scan_cif_lines(const std::vector<std::string_view>& lines, const std::st
 // Text after the first blank or tab of a trimmed line; the whole line when it holds neither.
 std::string_view cif_line_value(std::string_view line);
 
+// Text i of a coordinate column as strtod reads it, to the last bit. Plain decimal text goes
+// through from_chars, which rounds as strtod does; what the two read differently (leading blanks
+// or '+', hex, inf, nan, out of range) goes through strtod.
+double cif_coordinate(const TextColumn& column, size_t i);
+
 #endif
