@@ -34,9 +34,10 @@ struct CifScan {
   std::string missing_atom_tag;
 };
 
-// Scans the lines (views into the file's text) of the file at path (named in the messages) up to the end of the first complete
-// atom-site loop or of the lines. Fatal for a stray carriage return, a text field never closed, a
-// cell tag without a number on its line and a row with too few values.
+// Scans the lines (views into the file's text) of the file at path (named in the messages) up to
+// the end of the first complete atom-site loop or of the lines. Fatal for a stray carriage return,
+// a text field never closed, a cell tag without a number on its line and a row with too few
+// values.
 CifScan scan_cif_lines(const std::vector<std::string_view>& lines, const std::string& path);
 
 // Text after the first blank or tab of a trimmed line; the whole line when it holds neither.
