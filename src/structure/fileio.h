@@ -50,8 +50,8 @@ class TextColumn {
 
   // Text i without its terminating NUL.
   std::string_view operator[](size_t i) const {
-    const size_t end = i + 1 < starts_.size() ? starts_[i + 1] : chars_.size();
-    return std::string_view(chars_.data() + starts_[i], end - 1 - starts_[i]);
+    const size_t next = i + 1 < starts_.size() ? starts_[i + 1] : chars_.size();
+    return std::string_view(chars_.data() + starts_[i], next - 1 - starts_[i]);
   }
   // Text i as a NUL-terminated text, valid until the column next changes.
   const char* c_str(size_t i) const { return chars_.data() + starts_[i]; }
