@@ -56,10 +56,26 @@ void FileIO::get_cif_lattice_vectors(double* a, double* b, double* c) {
   }
 }
 
+void TextColumn::append(const TextColumn& other) {
+  const size_t base = chars_.size();
+  starts_.reserve(starts_.size() + other.starts_.size());
+  for (size_t s : other.starts_) starts_.push_back(base + s);
+  chars_.append(other.chars_);
+}
+
+void TextColumn::append(TextColumn&& other) {
+  if (empty()) {
+    chars_.swap(other.chars_);
+    starts_.swap(other.starts_);
+  } else {
+    append(static_cast<const TextColumn&>(other));
+  }
+}
+
 // Defined for 0 <= i < number of type symbols; any other index gives the empty text.
 const char* FileIO::get_cif_atom_symbol(int i) {
   if (i < 0 || static_cast<size_t>(i) >= cif_atoms.type_symbol.size()) return "";
-  return cif_atoms.type_symbol[static_cast<size_t>(i)].c_str();
+  return cif_atoms.type_symbol.c_str(static_cast<size_t>(i));
 }
 
 double* FileIO::get_cell_latt() { return cell_latt; }

@@ -4,21 +4,99 @@
 #define FILEIO_FILEIO_H
 
 #include <array>
+#include <cstddef>
 #include <cstdio>
+#include <initializer_list>
 #include <iosfwd>
+#include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vec3.h"
 
+// A list of short texts kept in one shared character buffer, for the columns of a CIF loop (a
+// million rows would otherwise be five million heap strings).
+class TextColumn {
+ public:
+  class const_iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+
+    const_iterator(const TextColumn* column, size_t i) : column_(column), i_(i) {}
+    std::string_view operator*() const { return (*column_)[i_]; }
+    const_iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const const_iterator& o) const { return i_ == o.i_; }
+    bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
+
+   private:
+    const TextColumn* column_;
+    size_t i_;
+  };
+
+  TextColumn() = default;
+  TextColumn(std::initializer_list<std::string_view> texts) {
+    for (std::string_view t : texts) push_back(t);
+  }
+
+  size_t size() const { return starts_.size(); }
+  bool empty() const { return starts_.empty(); }
+
+  // Text i without its terminating NUL.
+  std::string_view operator[](size_t i) const {
+    const size_t next = i + 1 < starts_.size() ? starts_[i + 1] : chars_.size();
+    return std::string_view(chars_.data() + starts_[i], next - 1 - starts_[i]);
+  }
+  // Text i as a NUL-terminated text, valid until the column next changes.
+  const char* c_str(size_t i) const { return chars_.data() + starts_[i]; }
+
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, size()); }
+
+  void push_back(std::string_view text) {
+    starts_.push_back(chars_.size());
+    chars_.append(text);
+    chars_.push_back('\0');  // every text is also a C text for printf and strtod
+  }
+  // Room for texts more entries; the caller bounds texts (e.g. by the lines of a file read).
+  void reserve(size_t texts) { starts_.reserve(starts_.size() + texts); }
+  // Gives back the room that growth left over.
+  void shrink_to_fit() {
+    chars_.shrink_to_fit();
+    starts_.shrink_to_fit();
+  }
+  void clear() {
+    chars_.clear();
+    starts_.clear();
+  }
+  // Appends every text of other, in order.
+  void append(const TextColumn& other);
+  // The same, taking other's buffers whole when this column is empty.
+  void append(TextColumn&& other);
+
+  bool operator==(const TextColumn& o) const { return starts_ == o.starts_ && chars_ == o.chars_; }
+  bool operator!=(const TextColumn& o) const { return !(*this == o); }
+
+ private:
+  std::string chars_;           // the texts, each followed by a NUL
+  std::vector<size_t> starts_;  // offset of each text in chars_
+};
+
 // Text columns of a CIF atom-site loop; row r of the loop is entry r of every list.
 struct Atoms {
-  std::vector<std::string> label;        // _atom_site_label
-  std::vector<std::string> type_symbol;  // _atom_site_type_symbol
-  std::vector<std::string> fract_x;      // _atom_site_fract_x
-  std::vector<std::string> fract_y;      // _atom_site_fract_y
-  std::vector<std::string> fract_z;      // _atom_site_fract_z
+  TextColumn label;        // _atom_site_label
+  TextColumn type_symbol;  // _atom_site_type_symbol
+  TextColumn fract_x;      // _atom_site_fract_x
+  TextColumn fract_y;      // _atom_site_fract_y
+  TextColumn fract_z;      // _atom_site_fract_z
 };
 
 // One symmetry operation on fractional positions: p -> rot p + trans.
@@ -31,11 +109,11 @@ struct SymOp {
 
 // Text columns of a CIF geometric-bond loop.
 struct Bonds {
-  std::vector<std::string> label_1;          // _geom_bond_atom_site_label_1
-  std::vector<std::string> label_2;          // _geom_bond_atom_site_label_2
-  std::vector<std::string> distance;         // _geom_bond_distance
-  std::vector<std::string> site_symmetry_2;  // _geom_bond_site_symmetry_2
-  std::vector<std::string> bond_type;        // _ccdc_geom_bond_type
+  TextColumn label_1;          // _geom_bond_atom_site_label_1
+  TextColumn label_2;          // _geom_bond_atom_site_label_2
+  TextColumn distance;         // _geom_bond_distance
+  TextColumn site_symmetry_2;  // _geom_bond_site_symmetry_2
+  TextColumn bond_type;        // _ccdc_geom_bond_type
 };
 
 class FileIO {

@@ -1,5 +1,6 @@
 #include "trim.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -107,4 +108,29 @@ bool tokenize(std::vector<std::string>& tokens, const char* text, const char* de
     if (p > start) tokens.emplace_back(start, p);
   }
   return true;
+}
+
+std::string_view trim_view(std::string_view s) {
+  size_t first = 0;
+  while (first < s.size() && in_set(s[first], kLeftBlanks)) ++first;
+  size_t end = s.size();
+  while (end > first && in_set(s[end - 1], kRightBlanks)) --end;
+  return s.substr(first, end - first);
+}
+
+ByteSet::ByteSet(const char* members) {
+  for (const char* p = members; *p != '\0'; ++p) member_[static_cast<unsigned char>(*p)] = true;
+}
+
+void tokenize_views(std::vector<std::string_view>& tokens, std::string_view text,
+                    const ByteSet& delims) {
+  tokens.clear();
+  const size_t n = std::min(text.find('\0'), text.size());
+  size_t i = 0;
+  while (i < n) {
+    while (i < n && delims.contains(text[i])) ++i;
+    const size_t start = i;
+    while (i < n && !delims.contains(text[i])) ++i;
+    if (i > start) tokens.push_back(text.substr(start, i - start));
+  }
 }

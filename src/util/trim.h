@@ -37,4 +37,23 @@ bool istarts_with(std::string_view text, std::string_view prefix);
 // false only when text or delims is null; an empty delimiter set gives no tokens.
 bool tokenize(std::vector<std::string>& tokens, const char* text, const char* delims);
 
+// trim of a view: the same blank sets, nothing copied.
+std::string_view trim_view(std::string_view s);
+
+// A set of bytes looked up by table, for scans that test every byte of a large text.
+class ByteSet {
+ public:
+  // The bytes of members up to its NUL, which is never a member.
+  explicit ByteSet(const char* members);
+  bool contains(char c) const { return member_[static_cast<unsigned char>(c)]; }
+
+ private:
+  bool member_[256] = {};
+};
+
+// tokenize's tokens as views into text, read up to its first NUL as tokenize reads a C text; an
+// empty set gives the whole text (tokenize gives none).
+void tokenize_views(std::vector<std::string_view>& tokens, std::string_view text,
+                    const ByteSet& delims);
+
 #endif

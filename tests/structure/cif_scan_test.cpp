@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "death.h"
 #include "read_cif_loops.h"
 #include "read_text.h"
+#include "text_columns.h"
 
 namespace {
 
@@ -18,7 +22,7 @@ const std::string kBondTags =
     "loop_\n_geom_bond_distance\n_geom_bond_atom_site_label_1\n_geom_bond_atom_site_label_2\n"
     "_geom_bond_site_symmetry_2\n_ccdc_geom_bond_type\n";
 
-CifScan scan_text(const std::string& text) { return scan_cif_lines(split_lines(text), "in.cif"); }
+CifScan scan_text(const std::string& text) { return scan_cif_lines(line_views(text), "in.cif"); }
 
 using Texts = std::vector<std::string>;
 
@@ -97,8 +101,8 @@ TEST(CifScanTest, LinesGiveTheirMembersWithoutAnObject) {
     expect_optional(scan.chemical_name, c.chemical_name, "chemical name");
     expect_optional(scan.spacegroup_name, c.spacegroup_name, "space-group name");
     EXPECT_EQ(scan.operations, c.operations);
-    EXPECT_EQ(scan.atoms.label, c.atom_labels);
-    EXPECT_EQ(scan.bonds.label_1, c.bond_labels);
+    EXPECT_EQ(texts_of(scan.atoms.label), c.atom_labels);
+    EXPECT_EQ(texts_of(scan.bonds.label_1), c.bond_labels);
     EXPECT_EQ(scan.fract_tag_count, c.fract_tag_count);
     EXPECT_EQ(scan.atom_loop_read, c.atom_loop_read);
     EXPECT_EQ(scan.missing_atom_tag, c.missing_atom_tag);
@@ -113,14 +117,14 @@ TEST(CifScanTest, AtomRowsKeepEveryColumnAsText) {
   const CifScan scan =
       scan_text(kBondTags + "1.20(3) C1 O1 1_555 S\n" + "loop_\n" + kAtomTags.substr(6) +
                 "Fe1 Fe3+ 0.1(2) -0.5 .25\n");
-  EXPECT_EQ(scan.atoms.type_symbol, Texts{"Fe3+"});
-  EXPECT_EQ(scan.atoms.fract_x, Texts{"0.1(2)"});
-  EXPECT_EQ(scan.atoms.fract_y, Texts{"-0.5"});
-  EXPECT_EQ(scan.atoms.fract_z, Texts{".25"});
-  EXPECT_EQ(scan.bonds.label_2, Texts{"O1"});
-  EXPECT_EQ(scan.bonds.distance, Texts{"1.20(3)"});
-  EXPECT_EQ(scan.bonds.site_symmetry_2, Texts{"1_555"});
-  EXPECT_EQ(scan.bonds.bond_type, Texts{"S"});
+  EXPECT_EQ(texts_of(scan.atoms.type_symbol), Texts{"Fe3+"});
+  EXPECT_EQ(texts_of(scan.atoms.fract_x), Texts{"0.1(2)"});
+  EXPECT_EQ(texts_of(scan.atoms.fract_y), Texts{"-0.5"});
+  EXPECT_EQ(texts_of(scan.atoms.fract_z), Texts{".25"});
+  EXPECT_EQ(texts_of(scan.bonds.label_2), Texts{"O1"});
+  EXPECT_EQ(texts_of(scan.bonds.distance), Texts{"1.20(3)"});
+  EXPECT_EQ(texts_of(scan.bonds.site_symmetry_2), Texts{"1_555"});
+  EXPECT_EQ(texts_of(scan.bonds.bond_type), Texts{"S"});
 }
 
 TEST(CifScanTest, CellTagsAndNumberSetOnlyWhatTheFileGives) {
@@ -162,5 +166,36 @@ TEST(CifScanDeathTest, FatalLinesNameThePathTheScanIsGiven) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FATAL(scan_text(c.text), 255, c.regex);
+  }
+}
+
+namespace {
+
+uint64_t bits_of(double d) {
+  uint64_t b;
+  std::memcpy(&b, &d, sizeof b);
+  return b;
+}
+
+}  // namespace
+
+// Every text a coordinate column may hold reads to the bits strtod gives: plain decimals (the fast
+// way) and what strtod alone reads so (signs, blanks, hex, inf, nan, out of range, no number).
+TEST(CifCoordinate, ReadsEveryTextAsStrtodDoes) {
+  const char* const texts[] = {
+      "0.1234(5)", "0.5", "-0.25", ".25", "-.5", "5.", "-0", "0", "007.5000", "1e-3", "1E+2",
+      "2.5e", "2.5e+", "1.0e-2(3)", "0.30000000000000004441", "9007199254740993",
+      "2.2250738585072011e-308", "4.9406564584124654e-324", "1e-320", "1e-400", "1e400",
+      "-1e400", "1.7976931348623157e308", "123456789012345678901234567890e-30",
+      "0.1000000000000000055511151231257827021181583404541015625", "+0.5", "+.5", "\v0.5",
+      "\f-1", "0x1p-2", "-0X10", "0x", "1x", "inf", "-inf", "INFINITY", "nan", "-nan(1)", "?",
+      ".", "-", "-.", "", "(1)", "1_555", "0.5.5", "1e5x"};
+  TextColumn column;
+  for (const char* t : texts) column.push_back(t);
+  for (size_t i = 0; i < column.size(); i++) {
+    SCOPED_TRACE(testing::PrintToString(std::string(texts[i])));
+    const double want = std::strtod(texts[i], nullptr);
+    const double got = cif_coordinate(column, i);
+    EXPECT_EQ(bits_of(got), bits_of(want)) << got << " vs " << want;
   }
 }

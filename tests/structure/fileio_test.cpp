@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
 TEST(FileIOObject, FreshObjectHasItsDefaults) {
   FileIO f;
   EXPECT_STREQ(f.get_identifier(), "cirva");
@@ -54,4 +59,48 @@ TEST(FileIOObject, AccessorsHandOutTheHeldArrays) {
   EXPECT_STREQ(f.get_cif_atom_symbol(2), "");
   f.get_cell_latt()[0] = 7.5;
   EXPECT_EQ(f.cell_latt[0], 7.5);
+}
+
+TEST(TextColumnList, KeepsEveryTextWithItsBytes) {
+  const std::string_view texts[] = {"C1", "", "0.1234(5)", std::string_view("n\0l", 3),
+                                    std::string_view("a long label past any short-string room")};
+  TextColumn column;
+  EXPECT_TRUE(column.empty());
+  for (std::string_view t : texts) column.push_back(t);
+  ASSERT_EQ(column.size(), 5u);
+  EXPECT_FALSE(column.empty());
+  std::vector<std::string_view> iterated(column.begin(), column.end());
+  for (size_t i = 0; i < 5; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(column[i], texts[i]);
+    EXPECT_EQ(iterated[i], texts[i]);
+    // The C text ends right after the text (at its first NUL when it holds one).
+    EXPECT_EQ(std::strlen(column.c_str(i)), std::min(texts[i].size(), texts[i].find('\0')));
+  }
+  column.clear();
+  EXPECT_TRUE(column.empty());
+  EXPECT_EQ(column.begin(), column.end());
+}
+
+TEST(TextColumnList, AppendsKeepOrderAndOffsets) {
+  const TextColumn tail = {"O1", "", "N22"};
+  TextColumn copied = {"C1"};
+  copied.append(tail);
+  EXPECT_EQ(copied, (TextColumn{"C1", "O1", "", "N22"}));
+  EXPECT_STREQ(copied.c_str(3), "N22");
+
+  TextColumn moved_into_empty;
+  TextColumn source = tail;
+  moved_into_empty.append(std::move(source));
+  EXPECT_EQ(moved_into_empty, tail);
+
+  TextColumn moved_onto = {"C1"};
+  TextColumn source2 = tail;
+  moved_onto.append(std::move(source2));
+  EXPECT_EQ(moved_onto, copied);
+  EXPECT_NE(moved_onto, tail);
+
+  moved_onto.reserve(100);
+  moved_onto.shrink_to_fit();
+  EXPECT_EQ(moved_onto, copied);
 }

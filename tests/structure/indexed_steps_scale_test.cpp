@@ -551,12 +551,12 @@ std::string compare_pipeline(const std::string& path) {
     SymOp op{};
     ref.ParseTransformString(io.spacegroup_ops[o], op);
     for (size_t a = 0; a < n; a++) {
-      const int t = ref.find_element_index_two_then_one_letter(at.type_symbol[a]);
+      const int t = ref.find_element_index_two_then_one_letter(std::string(at.type_symbol[a]));
       atypes.push_back(t);
       radii.push_back(ref.find_element_radius_from_index_nw(t));
-      const Vec3 p = op.apply({std::strtod(at.fract_x[a].c_str(), nullptr),
-                               std::strtod(at.fract_y[a].c_str(), nullptr),
-                               std::strtod(at.fract_z[a].c_str(), nullptr)});
+      const Vec3 p = op.apply({std::strtod(at.fract_x.c_str(a), nullptr),
+                               std::strtod(at.fract_y.c_str(a), nullptr),
+                               std::strtod(at.fract_z.c_str(a), nullptr)});
       for (int r = 0; r < 3; r++) x_s.push_back(FileIO::wrap_position_step(p[r]));
     }
   }

@@ -6,6 +6,7 @@
 #include "death.h"
 #include "fileio.h"
 #include "temp_dir.h"
+#include "text_columns.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST(ReadCifTest, SymmetryLoopLayouts) {
     FileIO io;
     read_text(io, "data_t\n" + kCell + c.loop + kOneAtom);
     EXPECT_EQ(io.spacegroup_ops, c.ops);
-    EXPECT_EQ(io.cif_atoms.label, std::vector<std::string>{"C1"});
+    EXPECT_EQ(texts_of(io.cif_atoms.label), std::vector<std::string>{"C1"});
   }
 }
 
@@ -180,8 +181,8 @@ TEST(ReadCifTest, AtomLoopLayoutsAndTextFields) {
     SCOPED_TRACE(c.body);
     FileIO io;
     read_text(io, "data_t\n" + kCell + kIdentityLoop + c.body);
-    EXPECT_EQ(io.cif_atoms.label, c.labels);
-    EXPECT_EQ(io.cif_atoms.fract_x, c.fract_x);
+    EXPECT_EQ(texts_of(io.cif_atoms.label), c.labels);
+    EXPECT_EQ(texts_of(io.cif_atoms.fract_x), c.fract_x);
     EXPECT_EQ(io.cif_atoms.type_symbol.size(), c.labels.size());
     EXPECT_EQ(io.cif_atoms.fract_z.size(), c.labels.size());
     EXPECT_TRUE(io.cif_bonds.label_1.empty());
@@ -238,7 +239,7 @@ TEST(ReadCifTest, BondLoops) {
     SCOPED_TRACE(c.bonds);
     FileIO io;
     read_text(io, kCell + kIdentityLoop + c.bonds + kOneAtom);
-    EXPECT_EQ(io.cif_bonds.label_2, c.label_2);
+    EXPECT_EQ(texts_of(io.cif_bonds.label_2), c.label_2);
     EXPECT_EQ(io.cif_bonds.label_1.size(), c.label_2.size());
     EXPECT_EQ(io.cif_bonds.bond_type.size(), c.label_2.size());
     EXPECT_EQ(io.cif_atoms.label.size(), 1u);
@@ -279,7 +280,7 @@ TEST(ReadCifTest, RealFileLayoutsReadTheAtoms) {
     FileIO io;
     io.read_data_cif(fixture(c.file).c_str(), false);
     EXPECT_EQ(io.spacegroup_ops.size(), c.nops);
-    EXPECT_EQ(io.cif_atoms.label, c.labels);
+    EXPECT_EQ(texts_of(io.cif_atoms.label), c.labels);
     EXPECT_EQ(io.cif_bonds.label_1.size(), c.nbonds);
     EXPECT_EQ(io.natoms_cif, static_cast<int>(c.nops * c.labels.size()));
     EXPECT_EQ(io.cell_latt[1], 11.0);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "death.h"
@@ -35,7 +36,7 @@ std::vector<std::string> text_stream_lines(const std::string& text) {
   return lines;
 }
 
-TEST(SplitLines, SplitsAsGetlineDoes) {
+TEST(SplitLines, SplitsAsGetlineDoesIntoStringsAndViews) {
   const std::string texts[] = {"",
                                "\n",
                                "\n\n",
@@ -52,6 +53,13 @@ TEST(SplitLines, SplitsAsGetlineDoes) {
     const std::vector<std::string> expected = getline_lines(text);
     EXPECT_EQ(split_lines(text), expected);
     EXPECT_EQ(text_stream_lines(text), expected);
+    const std::vector<std::string_view> views = line_views(text);
+    ASSERT_EQ(views.size(), expected.size());
+    for (size_t i = 0; i < views.size(); i++) {
+      EXPECT_EQ(views[i], expected[i]) << "line " << i;
+      // A view points into the text: no line is copied.
+      EXPECT_TRUE(views[i].data() >= text.data() && views[i].data() <= text.data() + text.size());
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -170,6 +171,62 @@ TEST(Tokenize, EmptyDelimiterSetGivesNoTokens) {
   std::vector<std::string> tokens{"old"};
   EXPECT_TRUE(tokenize(tokens, "whole text", ""));
   EXPECT_TRUE(tokens.empty());
+}
+
+// Texts that exercise both blank sets, NUL bytes, bytes above 127 and runs of delimiters.
+const std::string kScanTexts[] = {"",
+                                  " ",
+                                  "\t\r\n",
+                                  "  C1  C\t0.1 0.2\r\n",
+                                  "\n\tC1 \r\n",
+                                  "x \v",
+                                  "\fa\vb\f",
+                                  ",a,,b c,",
+                                  "abcab xb",
+                                  std::string("a b\0c d", 7),
+                                  std::string("\0ab", 3),
+                                  "\xff \xe9t\xe9\t\x80",
+                                  std::string(300, ' ') + "long" + std::string(300, '\t')};
+
+TEST(TokenizeViews, GivesTheTokensOfTokenize) {
+  for (const char* delims : {" \t\n\r", ",", "ab", "\xff\x80"}) {
+    const ByteSet set(delims);
+    for (const std::string& text : kScanTexts) {
+      SCOPED_TRACE(testing::PrintToString(text.substr(0, 20)) + " split at " +
+                   testing::PrintToString(std::string(delims)));
+      std::vector<std::string> want;
+      ASSERT_TRUE(tokenize(want, text.c_str(), delims));
+      std::vector<std::string_view> got{"stale"};
+      tokenize_views(got, text, set);
+      EXPECT_EQ(std::vector<std::string>(got.begin(), got.end()), want);
+      for (std::string_view token : got) {
+        EXPECT_TRUE(token.data() >= text.data() && token.data() < text.data() + text.size());
+      }
+    }
+  }
+}
+
+TEST(TokenizeViews, SetsHoldTheirBytesOnly) {
+  const ByteSet set("a\xff");
+  EXPECT_TRUE(set.contains('a'));
+  EXPECT_TRUE(set.contains('\xff'));
+  EXPECT_FALSE(set.contains('A'));
+  EXPECT_FALSE(set.contains('\0'));
+  EXPECT_FALSE(ByteSet("").contains(' '));
+  // With no delimiter the text up to its first NUL is one token, where tokenize gives none.
+  std::vector<std::string_view> got;
+  tokenize_views(got, std::string_view("whole text\0rest", 15), ByteSet(""));
+  EXPECT_EQ(got, (std::vector<std::string_view>{"whole text"}));
+}
+
+TEST(TrimView, TrimsAsTrimDoes) {
+  for (const std::string& text : kScanTexts) {
+    SCOPED_TRACE(testing::PrintToString(text.substr(0, 20)));
+    std::string copy = text;
+    const std::string_view got = trim_view(text);
+    EXPECT_EQ(got, trim(copy));
+    EXPECT_TRUE(got.data() >= text.data() && got.data() <= text.data() + text.size());
+  }
 }
 
 }  // namespace

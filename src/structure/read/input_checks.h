@@ -3,6 +3,7 @@
 #define FILEIO_INPUT_CHECKS_H
 
 #include <string>
+#include <string_view>
 
 #include "fatal_places.h"
 #include "vector_matrix.h"  // all_finite, the readers' check of each position
@@ -22,7 +23,7 @@ void check_coordinate_line(const double* xyz, const FatalPlace& place, long line
 // Fatal (status 255) when a line that a reader interprets (line feed removed) holds a carriage
 // return before its last character: read by line feeds, lines joined by carriage returns alone
 // are one line, which no reader could take for what it holds. A CR of CR LF ends is accepted.
-void reject_stray_carriage_return(const std::string& line, const FatalPlace& place,
+void reject_stray_carriage_return(std::string_view line, const FatalPlace& place,
                                   const std::string& path);
 
 #endif

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
-#include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fatal.h"
@@ -25,9 +26,9 @@ void print_summary(const FileIO& io) {
 
 // which is "First" or "Last " (the two lines align their colons).
 void print_atom(const char* which, const Atoms& atoms, size_t i) {
-  std::printf("  %s atom: %s %s %s %s %s\n", which, atoms.label[i].c_str(),
-              atoms.type_symbol[i].c_str(), atoms.fract_x[i].c_str(), atoms.fract_y[i].c_str(),
-              atoms.fract_z[i].c_str());
+  std::printf("  %s atom: %s %s %s %s %s\n", which, atoms.label.c_str(i),
+              atoms.type_symbol.c_str(i), atoms.fract_x.c_str(i), atoms.fract_y.c_str(i),
+              atoms.fract_z.c_str(i));
 }
 
 // With no atoms there is no first or last atom to show.
@@ -58,11 +59,8 @@ void check_cell_given(const CifScan& scan, const std::string& path) {
 // Appends every column of from to the same column of to.
 template <typename Columns>
 void append_columns(Columns& to, Columns& from,
-                    std::initializer_list<std::vector<std::string> Columns::*> columns) {
-  for (std::vector<std::string> Columns::*c : columns) {
-    (to.*c).insert((to.*c).end(), std::make_move_iterator((from.*c).begin()),
-                   std::make_move_iterator((from.*c).end()));
-  }
+                    std::initializer_list<TextColumn Columns::*> columns) {
+  for (TextColumn Columns::*c : columns) (to.*c).append(std::move(from.*c));
 }
 
 // Members the file gave replace the object's; lists are appended to, never cleared (one read per
@@ -85,11 +83,12 @@ void apply_scan(FileIO& io, CifScan& scan) {
 }
 
 // Two-character match, else the one-letter element of C1, O2-, N+; fatal for anything else.
-int cif_element_index(const FileIO& io, const std::string& symbol, const std::string& label) {
+int cif_element_index(const FileIO& io, const std::string& symbol, std::string_view label) {
   const int index = io.find_element_index_two_then_one_letter(symbol);
   if (index < 0) {
     fatal_error(place::kCifUnknownElement, "Unknown element symbol \"" + symbol + "\" of atom " +
-                                               label + " in file \"" + io.crystal_file + "\"\n");
+                                               std::string(label) + " in file \"" +
+                                               io.crystal_file + "\"\n");
   }
   return index;
 }
@@ -101,17 +100,30 @@ void set_cif_atom_arrays(FileIO& io) {
   io.cif_atypes.assign(n, 0);
   io.cif_bond_radius.assign(n, 0.0);
   io.cif_x_s.assign(3 * n, 0.0);
+  const Atoms& atoms = io.cif_atoms;
+  // Rows mostly repeat the symbol of the row before: it is looked up once per run of equal ones.
+  std::string symbol;
+  int index = -1;
   for (size_t i = 0; i < n; i++) {
-    int index = cif_element_index(io, io.cif_atoms.type_symbol[i], io.cif_atoms.label[i]);
+    if (index < 0 || atoms.type_symbol[i] != symbol) {
+      symbol.assign(atoms.type_symbol[i]);
+      index = cif_element_index(io, symbol, atoms.label[i]);
+    }
     io.cif_atypes[i] = index;
     io.cif_bond_radius[i] = io.find_element_radius_from_index_nw(index);
-    io.cif_x_s[3 * i] = std::strtod(io.cif_atoms.fract_x[i].c_str(), nullptr);
-    io.cif_x_s[3 * i + 1] = std::strtod(io.cif_atoms.fract_y[i].c_str(), nullptr);
-    io.cif_x_s[3 * i + 2] = std::strtod(io.cif_atoms.fract_z[i].c_str(), nullptr);
+    io.cif_x_s[3 * i] = cif_coordinate(atoms.fract_x, i);
+    io.cif_x_s[3 * i + 1] = cif_coordinate(atoms.fract_y, i);
+    io.cif_x_s[3 * i + 2] = cif_coordinate(atoms.fract_z, i);
     if (!all_finite(&io.cif_x_s[3 * i], 3))
-      fatal_not_finite(place::kCifNotFinite, "A coordinate of atom " + io.cif_atoms.label[i],
+      fatal_not_finite(place::kCifNotFinite, "A coordinate of atom " + std::string(atoms.label[i]),
                        io.crystal_file);
   }
+}
+
+// Reads and scans the file; its text and line index are freed on return, before the later steps.
+CifScan scan_file(InputFile& file, const std::string& path) {
+  std::string text;
+  return scan_cif_lines(file.read_line_views(text), path);
 }
 
 }  // namespace
@@ -120,9 +132,7 @@ void FileIO::read_data_cif(const char* path, bool verbose) {
   InputFile file(path, place::kCifOpen);
   crystal_file = path;
   if (verbose) std::printf("Reading crystal file \"%s\"... \n", path);
-  const std::vector<std::string> lines = file.read_lines();
-
-  CifScan scan = scan_cif_lines(lines, crystal_file);
+  CifScan scan = scan_file(file, crystal_file);
   apply_scan(*this, scan);
 
   if (verbose) print_summary(*this);

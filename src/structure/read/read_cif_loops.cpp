@@ -1,6 +1,9 @@
 #include "read_cif_loops.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <system_error>
 #include <utility>
 
 #include "fatal.h"
@@ -14,7 +17,7 @@ const char* const kCifCellTags[6] = {"_cell_length_a",    "_cell_length_b",   "_
 
 namespace {
 
-const char* const kTokenDelimiters = " \t\n\r";
+const ByteSet kTokenDelimiters(" \t\n\r");
 const int kMinRowTokens = 5;
 
 // The five atom-site columns that the reader needs, in the order rows are distributed.
@@ -25,39 +28,42 @@ const char* const kBondTags[5] = {"_geom_bond_atom_site_label_1", "_geom_bond_at
                                   "_geom_bond_distance", "_geom_bond_site_symmetry_2",
                                   "_ccdc_geom_bond_type"};
 
-bool contains(const std::string& line, const char* text) {
-  return line.find(text) != std::string::npos;
+bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool contains(std::string_view line, const char* text) {
+  return line.find(text) != std::string_view::npos;
 }
 
 // A line that ends the rows of a loop: empty, a tag, a new loop or a new data block.
-bool ends_rows(const std::string& row) {
+bool ends_rows(std::string_view row) {
   return row.empty() || row[0] == '_' || istarts_with(row, "loop_") || istarts_with(row, "data_");
 }
 
 // Rows need at least five tokens and one for every column that the reader takes.
-void check_row_tokens(const std::vector<std::string>& tokens, const int* columns,
-                      const FatalPlace& place, const std::string& row) {
+void check_row_tokens(const std::vector<std::string_view>& tokens, const int* columns,
+                      const FatalPlace& place, std::string_view row) {
   int needed = kMinRowTokens;
   for (int c = 0; c < 5; c++) needed = columns[c] > needed ? columns[c] : needed;
   if (static_cast<long>(tokens.size()) < needed) {
-    fatal_error(place, "Not enough columns: " + row + "\nAt least 5 columns are expected!\n");
+    fatal_error(place,
+                "Not enough columns: " + std::string(row) + "\nAt least 5 columns are expected!\n");
   }
 }
 
 // One scan: the lines, the current line and what was found so far.
 class CifScanner {
  public:
-  CifScanner(const std::vector<std::string>& lines, const std::string& path)
+  CifScanner(const std::vector<std::string_view>& lines, const std::string& path)
       : lines_(lines), path_(path) {}
 
   // Runs the line loop to its end (first complete atom-site loop, or the end of the lines).
   CifScan scan();
 
  private:
-  void handle_line(const std::string& line);
+  void handle_line(std::string_view line);
   // Sets the cell entry of the first cell tag that the line contains; false when none. Fatal when
   // the line holds no number after the tag.
-  bool read_cell_tag(const std::string& line);
+  bool read_cell_tag(std::string_view line);
   void skip_text_field();
   void dispatch_loop();
   void read_symmetry_rows(size_t start, bool id_column);
@@ -71,11 +77,11 @@ class CifScanner {
   // at place for a row that is too short. With first_is_row, the first line that is no comment is
   // a row whatever it holds (an empty or "loop_" line there is a row without values). Returns the
   // line that ended the rows (or the end).
-  size_t read_rows(size_t start, const int* columns, std::vector<std::string>* const* lists,
+  size_t read_rows(size_t start, const int* columns, TextColumn* const* lists,
                    const FatalPlace& place, bool first_is_row);
-  std::string trimmed(size_t i) const;
+  std::string_view trimmed(size_t i) const;
 
-  const std::vector<std::string>& lines_;
+  const std::vector<std::string_view>& lines_;
   const std::string& path_;
   size_t pos_ = 0;  // current line
   CifScan found_;
@@ -83,20 +89,32 @@ class CifScanner {
 
 }  // namespace
 
-std::string cif_line_value(const std::string& line) {
-  size_t blank = line.find_first_of(" \t");
-  return blank == std::string::npos ? line : line.substr(blank + 1);
+double cif_coordinate(const TextColumn& column, size_t i) {
+  const std::string_view text = column[i];
+  const size_t digit_at = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (digit_at < text.size() && (is_decimal_digit(text[digit_at]) || text[digit_at] == '.')) {
+    const char* end = text.data() + text.size();
+    double value = 0;
+    const std::from_chars_result r = std::from_chars(text.data(), end, value);
+    const bool hex_follows = r.ptr != end && (*r.ptr == 'x' || *r.ptr == 'X');
+    if (r.ec == std::errc() && !hex_follows) return value;
+  }
+  return std::strtod(column.c_str(i), nullptr);
 }
 
-std::string CifScanner::trimmed(size_t i) const {
-  std::string line = lines_[i];
-  reject_stray_carriage_return(line, place::kCifStrayCr, path_);
-  return trim(line);
+std::string_view cif_line_value(std::string_view line) {
+  size_t blank = line.find_first_of(" \t");
+  return blank == std::string_view::npos ? line : line.substr(blank + 1);
+}
+
+std::string_view CifScanner::trimmed(size_t i) const {
+  reject_stray_carriage_return(lines_[i], place::kCifStrayCr, path_);
+  return trim_view(lines_[i]);
 }
 
 CifScan CifScanner::scan() {
   while (pos_ < lines_.size()) {
-    std::string line = trimmed(pos_);
+    const std::string_view line = trimmed(pos_);
     if (line.empty() || line[0] == '#') {
       pos_++;
     } else if (line[0] == ';') {
@@ -108,7 +126,7 @@ CifScan CifScanner::scan() {
   return std::move(found_);
 }
 
-CifScan scan_cif_lines(const std::vector<std::string>& lines, const std::string& path) {
+CifScan scan_cif_lines(const std::vector<std::string_view>& lines, const std::string& path) {
   return CifScanner(lines, path).scan();
 }
 
@@ -128,10 +146,10 @@ void CifScanner::skip_text_field() {
   pos_ = i + 1;
 }
 
-bool CifScanner::read_cell_tag(const std::string& line) {
+bool CifScanner::read_cell_tag(std::string_view line) {
   for (int i = 0; i < 6; i++) {
     if (contains(line, kCifCellTags[i])) {
-      const std::string value = cif_line_value(line);
+      const std::string value(cif_line_value(line));
       char* end = nullptr;
       found_.cell[i] = std::strtod(value.c_str(), &end);
       // A value on the next line, "?" or "." would read as 0 and blame the cell, not the line.
@@ -147,21 +165,21 @@ bool CifScanner::read_cell_tag(const std::string& line) {
   return false;
 }
 
-void CifScanner::handle_line(const std::string& line) {
+void CifScanner::handle_line(std::string_view line) {
   if (istarts_with(line, "data_")) {
-    found_.identifier = line.substr(5);
+    found_.identifier = std::string(line.substr(5));
   } else if (contains(line, "_chemical_name_common")) {
-    std::string value = cif_line_value(line);
+    std::string value(cif_line_value(line));
     sg_triml(value);
     sg_trimr(value);
     found_.chemical_name = value;
     found_.identifier = value;
   } else if (contains(line, "_space_group_IT_number")) {
-    found_.spacegroup_number = clamped_int(cif_line_value(line));
+    found_.spacegroup_number = clamped_int(std::string(cif_line_value(line)));
   } else if (contains(line, "_symmetry_space_group_name_H-M_alt") ||
              contains(line, "_symmetry_space_group_name_H-M") ||
              contains(line, "_space_group_name_H-M_alt")) {
-    std::string value = cif_line_value(line);
+    std::string value(cif_line_value(line));
     found_.spacegroup_name = trim(value);
   } else if (!read_cell_tag(line)) {
     if (contains(line, "loop_")) {
@@ -180,7 +198,7 @@ void CifScanner::dispatch_loop() {
   }
   size_t deciding = loop_line + 1;
   bool id_column = false;
-  std::string first = trimmed(deciding);
+  const std::string_view first = trimmed(deciding);
   // Both identifier tags put an identifier column before the operation column.
   if (contains(first, "_symmetry_equiv_pos_site_id") || contains(first, "_space_group_symop_id")) {
     id_column = true;
@@ -190,7 +208,7 @@ void CifScanner::dispatch_loop() {
       return;
     }
   }
-  std::string tag = trimmed(deciding);
+  const std::string_view tag = trimmed(deciding);
   if (contains(tag, "_symmetry_equiv_pos_as_xyz") ||
       contains(tag, "_space_group_symop_operation_xyz")) {
     read_symmetry_rows(deciding + 1, id_column);
@@ -205,13 +223,13 @@ void CifScanner::dispatch_loop() {
 
 void CifScanner::read_symmetry_rows(size_t start, bool id_column) {
   for (size_t i = start; i < lines_.size(); i++) {
-    std::string row = trimmed(i);
+    const std::string_view row = trimmed(i);
     if (ends_rows(row)) {
       pos_ = i;
       return;
     }
     if (row[0] == '#') continue;
-    std::string text = id_column ? cif_line_value(row) : row;
+    std::string text(id_column ? cif_line_value(row) : row);
     sg_trim(text);
     if (!text.empty()) found_.operations.push_back(text);
   }
@@ -224,7 +242,7 @@ size_t CifScanner::scan_tags(size_t start, const char* const* names, int count, 
   int k = 0;
   size_t i = start;
   for (; i < lines_.size(); i++) {
-    std::string tag = trimmed(i);
+    const std::string_view tag = trimmed(i);
     if (tag.empty() || tag[0] != '_') break;
     k++;
     for (int c = 0; c < count; c++) {
@@ -253,8 +271,8 @@ void CifScanner::read_atom_loop(size_t start) {
   }
   found_.atom_loop_read = true;
   Atoms& atoms = found_.atoms;
-  std::vector<std::string>* lists[5] = {&atoms.label, &atoms.type_symbol, &atoms.fract_x,
-                                        &atoms.fract_y, &atoms.fract_z};
+  TextColumn* lists[5] = {&atoms.label, &atoms.type_symbol, &atoms.fract_x, &atoms.fract_y,
+                          &atoms.fract_z};
   read_rows(i, columns, lists, place::kCifAtomRowShort, true);
   pos_ = lines_.size();  // the scan ends with the first complete atom-site loop
 }
@@ -267,25 +285,28 @@ void CifScanner::read_bond_loop(size_t start) {
     if (columns[c] == 0) return;
   }
   Bonds& bonds = found_.bonds;
-  std::vector<std::string>* lists[5] = {&bonds.label_1, &bonds.label_2, &bonds.distance,
-                                        &bonds.site_symmetry_2, &bonds.bond_type};
+  TextColumn* lists[5] = {&bonds.label_1, &bonds.label_2, &bonds.distance, &bonds.site_symmetry_2,
+                          &bonds.bond_type};
   pos_ = read_rows(i, columns, lists, place::kCifBondRowShort, false);
 }
 
-size_t CifScanner::read_rows(size_t start, const int* columns,
-                             std::vector<std::string>* const* lists, const FatalPlace& place,
-                             bool first_is_row) {
-  std::vector<std::string> tokens;
+size_t CifScanner::read_rows(size_t start, const int* columns, TextColumn* const* lists,
+                             const FatalPlace& place, bool first_is_row) {
+  // A loop has at most one row per line left.
+  for (int c = 0; c < 5; c++) lists[c]->reserve(lines_.size() - std::min(start, lines_.size()));
+  std::vector<std::string_view> tokens;
   bool row_read = false;
   size_t i = start;
   for (; i < lines_.size(); i++) {
-    std::string row = trimmed(i);
+    const std::string_view row = trimmed(i);
     if ((row_read || !first_is_row) && ends_rows(row)) break;
     if (!row.empty() && row[0] == '#') continue;
     row_read = true;
-    tokenize(tokens, row.c_str(), kTokenDelimiters);
+    tokenize_views(tokens, row, kTokenDelimiters);
     check_row_tokens(tokens, columns, place, row);
     for (int c = 0; c < 5; c++) lists[c]->push_back(tokens[columns[c] - 1]);
   }
+  // The columns outlive the scan: give back what reserving and growth left unused.
+  for (int c = 0; c < 5; c++) lists[c]->shrink_to_fit();
   return i;
 }

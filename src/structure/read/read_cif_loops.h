@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fileio.h"
@@ -33,12 +34,18 @@ struct CifScan {
   std::string missing_atom_tag;
 };
 
-// Scans the lines of the file at path (named in the messages) up to the end of the first complete
-// atom-site loop or of the lines. Fatal for a stray carriage return, a text field never closed, a
-// cell tag without a number on its line and a row with too few values.
-CifScan scan_cif_lines(const std::vector<std::string>& lines, const std::string& path);
+// Scans the lines (views into the file's text) of the file at path (named in the messages) up to
+// the end of the first complete atom-site loop or of the lines. Fatal for a stray carriage return,
+// a text field never closed, a cell tag without a number on its line and a row with too few
+// values.
+CifScan scan_cif_lines(const std::vector<std::string_view>& lines, const std::string& path);
 
 // Text after the first blank or tab of a trimmed line; the whole line when it holds neither.
-std::string cif_line_value(const std::string& line);
+std::string_view cif_line_value(std::string_view line);
+
+// Text i of a coordinate column as strtod reads it, to the last bit. Plain decimal text goes
+// through from_chars, which rounds as strtod does; what the two read differently (leading blanks
+// or '+', hex, inf, nan, out of range) goes through strtod.
+double cif_coordinate(const TextColumn& column, size_t i);
 
 #endif

@@ -113,9 +113,22 @@ std::string InputFile::read_text() {
 }
 
 std::vector<std::string> InputFile::read_lines() {
-  std::string text = read_text();
+  std::string text;
+  const std::vector<std::string_view> views = read_line_views(text);
   try {
-    return split_lines(text);
+    return std::vector<std::string>(views.begin(), views.end());
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  const size_t bytes = text.size();
+  std::string().swap(text);
+  fatal_out_of_memory(bytes);
+}
+
+std::vector<std::string_view> InputFile::read_line_views(std::string& text) {
+  text = read_text();
+  try {
+    return line_views(text);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
@@ -125,11 +138,33 @@ std::vector<std::string> InputFile::read_lines() {
 }
 
 std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
+  const std::vector<std::string_view> views = line_views(text);
+  return std::vector<std::string>(views.begin(), views.end());
+}
+
+namespace {
+
+// One entry per line feed and one for a last line without: bounded by the size of the text.
+size_t count_lines(const std::string& text) {
+  size_t count = 0;
+  const char* end = text.data() + text.size();
+  for (const char* p = text.data(); p < end; ++p) {
+    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (p == nullptr) return count + 1;
+    count++;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::vector<std::string_view> line_views(const std::string& text) {
+  std::vector<std::string_view> lines;
+  lines.reserve(count_lines(text));
   size_t start = 0;
   while (start < text.size()) {
     const size_t end = std::min(text.find('\n', start), text.size());
-    lines.emplace_back(text, start, end - start);
+    lines.emplace_back(text.data() + start, end - start);
     start = end + 1;
   }
   return lines;

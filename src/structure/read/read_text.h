@@ -5,6 +5,7 @@
 #include <istream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fatal_places.h"
@@ -24,6 +25,8 @@ class InputFile {
   std::string read_text();
   // split_lines of the rest of the file; closes it.
   std::vector<std::string> read_lines();
+  // line_views of the rest of the file, read into text (which must outlive them); closes it.
+  std::vector<std::string_view> read_line_views(std::string& text);
 
  private:
   void close_file();
@@ -39,6 +42,8 @@ class InputFile {
 // Every line of the text, split at line feeds and without them; a carriage return before one
 // stays part of its line, and a final line feed adds no empty line (as getline splits a stream).
 std::vector<std::string> split_lines(const std::string& text);
+// The same lines as views into text, which must outlive them (no line is copied).
+std::vector<std::string_view> line_views(const std::string& text);
 
 // An input stream over a text held elsewhere, not copied, for readers that take their lines one
 // at a time; the text must outlive the stream.
