@@ -32,10 +32,6 @@ const char* const kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 // Stands for a weekday or month field outside its table.
 const char* const kUnknownName = "???";
 
-// Date-time text: day name, month name, day, hh:mm:ss, year.
-const char* const kDateTimeFormat = "%s %s %d %02d:%02d:%02d %4d";
-// Line counter's open failure: path.
-const char* const kGetcwdWarning = "WARNING: getcwd failed!\n";
 
 char outstr[kStaticDateTimeSize];
 
@@ -116,7 +112,7 @@ int count_lines(const char* path) {
 void get_workdir(std::string& s) {
   char buf[kWorkdirBufferSize];
   if (getcwd(buf, sizeof buf) == nullptr) {
-    std::fputs(kGetcwdWarning, stdout);
+    std::fputs("WARNING: getcwd failed!\n", stdout);
     std::fflush(stdout);
     s.clear();
     return;
@@ -149,9 +145,12 @@ void get_date(int* month, int* day, int* year) {
 void format_date_time(const struct tm& t, char* buf, size_t size) {
   if (buf == nullptr || size == 0) return;
   const int year = t.tm_year > INT_MAX - kTmYearBase ? INT_MAX : t.tm_year + kTmYearBase;
-  std::snprintf(buf, size, kDateTimeFormat, table_name(kDayNames, 7, t.tm_wday),
-                table_name(kMonthNames, 12, t.tm_mon), t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
-                year);
+  // Day name, month name, day, hh:mm:ss, year; a text longer than the buffer is cut to fit.
+  const int written = std::snprintf(buf, size, "%s %s %d %02d:%02d:%02d %4d",
+                                    table_name(kDayNames, 7, t.tm_wday),
+                                    table_name(kMonthNames, 12, t.tm_mon), t.tm_mday, t.tm_hour,
+                                    t.tm_min, t.tm_sec, year);
+  if (written < 0) buf[0] = '\0';
 }
 
 void get_now_date_time(char* buf) { now_date_time_into(buf, kDateTimeBufferSize); }
