@@ -27,6 +27,9 @@ constexpr size_t kBinsPerAtom = 2;
 constexpr size_t kMinTotalBins = 64;
 // Up to this many atoms one bin is cheaper than visiting 27.
 constexpr int kOneBinAtoms = 32;
+// Widening (fractional) of a query's interval before it is mapped to bins: far above the
+// rounding of f +- reach and of its product with the bin count.
+constexpr double kBinEdgeSlack = 1e-9;
 
 // Bins of one axis: each at least bound wide, and at least three (else one bin) so that a bin
 // and its two neighbours are distinct.
@@ -257,6 +260,16 @@ int PeriodicCellList::bin_of(double f, int nbins) {
   if (b >= nbins) b = nbins - 1;
   if (b < 0) b = 0;
   return b;
+}
+
+// Half a cell or more reaches every bin; otherwise the interval f +- reach, widened, meets the
+// bins from the floor of its lower end to the floor of its upper end (periodic, unwrapped).
+bool PeriodicCellList::bins_met(double f, double reach, int nbins, int* lo, int* hi) {
+  if (nbins == 1 || !(reach < 0.5)) return false;
+  const double n = static_cast<double>(nbins);
+  *lo = static_cast<int>(std::floor((f - reach - kBinEdgeSlack) * n));
+  *hi = static_cast<int>(std::floor((f + reach + kBinEdgeSlack) * n));
+  return *hi - *lo + 1 < nbins;
 }
 
 const PeriodicCellList::Grid* PeriodicCellList::grid_of_classes(const int classes[3]) const {

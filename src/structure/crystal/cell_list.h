@@ -130,6 +130,9 @@ class PeriodicCellList {
   static size_t bin_of_atom(const Grid& g, const double* x_s, int atom);
   static void store_fraction(Grid& g, size_t s, const double* x_s, int atom);
   static int bin_of(double f, int nbins);
+  // Bins lo..hi (unwrapped: from -nbins to 2 nbins - 1) that the fractional parts within reach of
+  // f can fall in; false when they may fall in any bin of the axis.
+  static bool bins_met(double f, double reach, int nbins, int* lo, int* hi);
   static int wrap_bin(int b, int n) { return b < 0 ? b + n : (b >= n ? b - n : b); }
   void build_grid(Grid& g, const double* x_s, const std::vector<int>& members);
   static void build_dense(Grid& g, const double* x_s, const std::vector<int>& members);
@@ -142,42 +145,33 @@ class PeriodicCellList {
   template <class Visit>
   void visit_grid(const Grid& g, const double f[3], const double margin[3], Visit& visit) const {
     double reach[3];
-    int b[3];
-    int span[3];
+    int first[3];
+    int last[3];
+    bool whole[3];
     for (int k = 0; k < 3; k++) {
-      b[k] = bin_of(f[k], g.nbins[k]);
       if (g.classes[k] == 0 && margin[k] <= kClassMargins[0]) {  // both within 2^20 cells
         reach[k] = bounds_[k];
-        span[k] = 3 >= g.nbins[k] ? -1 : 1;
-        continue;
+      } else {
+        reach[k] = bounds_[k] + added_margin(margin[k]) + added_margin(g.margin[k]);
       }
-      reach[k] = bounds_[k] + added_margin(margin[k]) + added_margin(g.margin[k]);
-      // A query of a wider margin than the grid's may need more than the neighbouring bins;
-      // half a cell or more (or one bin) is the whole axis.
-      int r = 1;
-      if (g.nbins[k] == 1 || !(reach[k] < 0.5)) {
-        r = g.nbins[k];
-      } else if (reach[k] > g.reach[k]) {
-        r = static_cast<int>(reach[k] * g.nbins[k]) + 1;
-      }
-      span[k] = 2 * r + 1 >= g.nbins[k] ? -1 : r;  // -1: the whole axis
+      whole[k] = !bins_met(f[k], reach[k], g.nbins[k], &first[k], &last[k]);
     }
-    const int na = span[0] < 0 ? g.nbins[0] : 2 * span[0] + 1;
-    const int nb = span[1] < 0 ? g.nbins[1] : 2 * span[1] + 1;
+    const int na = whole[0] ? g.nbins[0] : last[0] - first[0] + 1;
+    const int nb = whole[1] ? g.nbins[1] : last[1] - first[1] + 1;
     const int nc = g.nbins[2];
     for (int ia = 0; ia < na; ia++) {
-      const int a = span[0] < 0 ? ia : wrap_bin(b[0] - span[0] + ia, g.nbins[0]);
+      const int a = whole[0] ? ia : wrap_bin(first[0] + ia, g.nbins[0]);
       for (int ib = 0; ib < nb; ib++) {
-        const int bb = span[1] < 0 ? ib : wrap_bin(b[1] - span[1] + ib, g.nbins[1]);
+        const int bb = whole[1] ? ib : wrap_bin(first[1] + ib, g.nbins[1]);
         // The bins of one row along c lie one after another: the neighbours form one run of
         // slots, or two where the run wraps round the cell.
         const size_t row = (static_cast<size_t>(a) * g.nbins[1] + bb) * nc;
-        if (span[2] < 0) {
+        if (whole[2]) {
           visit_slots(g, g.first_slot(row), g.first_slot(row + nc), f, reach, visit);
           continue;
         }
-        const int lo = b[2] - span[2];
-        const int hi = b[2] + span[2] + 1;  // exclusive
+        const int lo = first[2];
+        const int hi = last[2] + 1;  // exclusive
         if (lo < 0) {
           visit_slots(g, g.first_slot(row + nc + lo), g.first_slot(row + nc), f, reach, visit);
           visit_slots(g, g.first_slot(row), g.first_slot(row + hi), f, reach, visit);
