@@ -167,7 +167,7 @@ void PeriodicCellList::build_grid(Grid& g, const double* x_s, const std::vector<
   const size_t fine_total = static_cast<size_t>(fine[0]) * fine[1] * fine[2];
   size_t fullest = 0;
   for (size_t k = 0; k < g.total_bins(); k++) {
-    fullest = std::max(fullest, g.start[k + 1] - g.start[k]);
+    fullest = std::max(fullest, static_cast<size_t>(g.start[k + 1] - g.start[k]));
   }
   if (fullest > kCrowdFloorAtoms && fine_total > g.total_bins()) {
     for (int k = 0; k < 3; k++) g.nbins[k] = fine[k];
@@ -197,10 +197,10 @@ void PeriodicCellList::build_dense(Grid& g, const double* x_s, const std::vector
   const size_t total = g.total_bins();
   // Counting sort: start[k] first counts bin k, then marks its end, then (filled from the last
   // atom down) its start, so that each bin holds its atoms in ascending order.
-  std::vector<size_t> bin_of_member(members.size());
+  std::vector<uint32_t> bin_of_member(members.size());
   g.start.assign(total + 1, 0);
   for (size_t m = 0; m < members.size(); m++) {
-    bin_of_member[m] = bin_of_atom(g, x_s, members[m]);
+    bin_of_member[m] = static_cast<uint32_t>(bin_of_atom(g, x_s, members[m]));
     g.start[bin_of_member[m]]++;
   }
   for (size_t k = 1; k < total; k++) g.start[k] += g.start[k - 1];
@@ -298,7 +298,7 @@ std::vector<BinFill> PeriodicCellList::fullest_bins() const {
       }
     } else {
       for (size_t k = 0; k < g.total_bins(); k++) {
-        fill.atoms = std::max(fill.atoms, g.start[k + 1] - g.start[k]);
+        fill.atoms = std::max(fill.atoms, static_cast<size_t>(g.start[k + 1] - g.start[k]));
       }
     }
     fills.push_back(fill);

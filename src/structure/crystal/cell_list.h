@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,7 @@ class PeriodicCellList {
     // Dense bins: atoms of bin k are atoms[start[k], start[k+1]). Sparse bins (a crowd in few
     // of the bins that the atom count allows): slot s holds bin slot_bin[s], sorted.
     bool sparse = false;
-    std::vector<size_t> start;
+    std::vector<uint32_t> start;  // slots and bins number below 2^32 (atoms are counted by int)
     std::vector<size_t> slot_bin;
     std::vector<int> atoms;
     std::vector<double> frac;  // fractional parts of atoms[s] at 3 s, 3 s + 1, 3 s + 2
