@@ -15,21 +15,12 @@ namespace {
 // matrix, of the Cartesian length and of differences of fractional parts.
 constexpr double kBoundRelativeSlack = 1e-6;
 constexpr double kBoundFractionalSlack = 1e-7;
-// A caller's difference of two positions p and q is rounded by at most (|p| + |q|) * 2^-53; a
-// margin of |p| * 2^-52 per position covers it twice over. The fractional parts themselves are
-// exact (p - floor(p)).
-constexpr double kRoundingPerUnit = 0x1p-52;
-// Positions up to this magnitude take their floor through a long.
-constexpr double kIntegerFloorRange = 0x1p52;
 // Bins per axis at most, and in all at most this many per atom (plus a floor for small cells).
 constexpr int kMaxBinsPerAxis = 1024;
 constexpr size_t kBinsPerAtom = 2;
 constexpr size_t kMinTotalBins = 64;
 // Up to this many atoms one bin is cheaper than visiting 27.
 constexpr int kOneBinAtoms = 32;
-// Widening (fractional) of a query's interval before it is mapped to bins: far above the
-// rounding of f +- reach and of its product with the bin count.
-constexpr double kBinEdgeSlack = 1e-9;
 
 // Bins of one axis: each at least bound wide, and at least three (else one bin) so that a bin
 // and its two neighbours are distinct.
@@ -231,24 +222,6 @@ void PeriodicCellList::build_sparse(Grid& g, const double* x_s, const std::vecto
   }
 }
 
-bool PeriodicCellList::wrap(const Vec3& p, double f[3], double margin[3]) {
-  for (int k = 0; k < 3; k++) {
-    const double a = std::fabs(p[k]);
-    if (!(a <= kIntegerFloorRange)) {
-      if (!std::isfinite(p[k])) return false;
-      f[k] = p[k] - std::floor(p[k]);
-    } else {
-      // floor(p) through an integer (exact in this range), cheaper than the library call.
-      long whole = static_cast<long>(p[k]);
-      if (p[k] < static_cast<double>(whole)) whole--;
-      f[k] = p[k] - static_cast<double>(whole);
-    }
-    // In [0, 1]; 1 only through the rounding of tiny negatives.
-    margin[k] = a * kRoundingPerUnit;
-  }
-  return true;
-}
-
 int PeriodicCellList::class_of(double margin) {
   int c = 0;
   while (c < kMarginClasses && margin > kClassMargins[c]) c++;
@@ -260,16 +233,6 @@ int PeriodicCellList::bin_of(double f, int nbins) {
   if (b >= nbins) b = nbins - 1;
   if (b < 0) b = 0;
   return b;
-}
-
-// Half a cell or more reaches every bin; otherwise the interval f +- reach, widened, meets the
-// bins from the floor of its lower end to the floor of its upper end (periodic, unwrapped).
-bool PeriodicCellList::bins_met(double f, double reach, int nbins, int* lo, int* hi) {
-  if (nbins == 1 || !(reach < 0.5)) return false;
-  const double n = static_cast<double>(nbins);
-  *lo = static_cast<int>(std::floor((f - reach - kBinEdgeSlack) * n));
-  *hi = static_cast<int>(std::floor((f + reach + kBinEdgeSlack) * n));
-  return *hi - *lo + 1 < nbins;
 }
 
 const PeriodicCellList::Grid* PeriodicCellList::grid_of_classes(const int classes[3]) const {

@@ -88,10 +88,19 @@ class PeriodicCellList {
 
  private:
   // Rounding margins (fractional) per axis: a coordinate p goes to the first class whose margin
-  // is at least |p| * 2^-52 (see kRoundingPerUnit in cell_list.cpp), from 2^20 cells out to 2^50
+  // is at least |p| * 2^-52 (see kRoundingPerUnit), from 2^20 cells out to 2^50
   // in sixteenfold steps; beyond, the class of no fraction, whose bins span the axis. Coordinates
   // of the first class (within 2^20 cells) round by less than the slack that the callers'
   // bounds carry, and add none.
+  // A caller's difference of two positions p and q is rounded by at most (|p| + |q|) * 2^-53; a
+  // margin of |p| * 2^-52 per position covers it twice over. The fractional parts themselves are
+  // exact (p - floor(p)).
+  static constexpr double kRoundingPerUnit = 0x1p-52;
+  // Positions up to this magnitude take their floor through a long.
+  static constexpr double kIntegerFloorRange = 0x1p52;
+  // Widening (fractional) of a query's interval before it is mapped to bins: far above the
+  // rounding of f +- reach and of its product with the bin count.
+  static constexpr double kBinEdgeSlack = 1e-9;
   static constexpr int kMarginClasses = 8;
   static constexpr double kClassMargins[kMarginClasses] = {0x1p-32, 0x1p-28, 0x1p-24, 0x1p-20,
                                                            0x1p-16, 0x1p-12, 0x1p-8,  0x1p-2};
@@ -126,14 +135,37 @@ class PeriodicCellList {
 
   // Fractional parts f (in [0, 1]) of p and the rounding margin of each coordinate; false when
   // p is not finite.
-  static bool wrap(const Vec3& p, double f[3], double margin[3]);
+  static bool wrap(const Vec3& p, double f[3], double margin[3]) {
+    for (int k = 0; k < 3; k++) {
+      const double a = std::fabs(p[k]);
+      if (!(a <= kIntegerFloorRange)) {
+        if (!std::isfinite(p[k])) return false;
+        f[k] = p[k] - std::floor(p[k]);
+      } else {
+        // floor(p) through an integer (exact in this range), cheaper than the library call.
+        long whole = static_cast<long>(p[k]);
+        if (p[k] < static_cast<double>(whole)) whole--;
+        f[k] = p[k] - static_cast<double>(whole);
+      }
+      // In [0, 1]; 1 only through the rounding of tiny negatives.
+      margin[k] = a * kRoundingPerUnit;
+    }
+    return true;
+  }
   // Bin of a member atom of grid g, and its fractional parts stored in slot s of g.
   static size_t bin_of_atom(const Grid& g, const double* x_s, int atom);
   static void store_fraction(Grid& g, size_t s, const double* x_s, int atom);
   static int bin_of(double f, int nbins);
   // Bins lo..hi (unwrapped: from -nbins to 2 nbins - 1) that the fractional parts within reach of
   // f can fall in; false when they may fall in any bin of the axis.
-  static bool bins_met(double f, double reach, int nbins, int* lo, int* hi);
+  static bool bins_met(double f, double reach, int nbins, int* lo, int* hi) {
+    if (nbins == 1 || !(reach < 0.5)) return false;
+    // Shifted up by one cell, both ends are positive and truncate to their floors.
+    const double n = static_cast<double>(nbins);
+    *lo = static_cast<int>((f - reach - kBinEdgeSlack) * n + n) - nbins;
+    *hi = static_cast<int>((f + reach + kBinEdgeSlack) * n + n) - nbins;
+    return *hi - *lo + 1 < nbins;
+  }
   static int wrap_bin(int b, int n) { return b < 0 ? b + n : (b >= n ? b - n : b); }
   void build_grid(Grid& g, const double* x_s, const std::vector<int>& members);
   static void build_dense(Grid& g, const double* x_s, const std::vector<int>& members);
@@ -146,8 +178,8 @@ class PeriodicCellList {
   template <class Visit>
   void visit_grid(const Grid& g, const double f[3], const double margin[3], Visit& visit) const {
     double reach[3];
-    int first[3];
-    int last[3];
+    int first[3] = {0, 0, 0};
+    int last[3] = {0, 0, 0};
     bool whole[3];
     for (int k = 0; k < 3; k++) {
       if (g.classes[k] == 0 && margin[k] <= kClassMargins[0]) {  // both within 2^20 cells
