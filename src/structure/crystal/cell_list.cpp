@@ -124,6 +124,8 @@ PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double b
     if (g == grids_.size()) {
       grids_.emplace_back();
       members.emplace_back();
+      // Most cells hold one class only: room for every atom left spares the regrowth.
+      if (g == 0) members[g].reserve(static_cast<size_t>(natoms_ - i));
       for (int k = 0; k < 3; k++) grids_[g].classes[k] = classes[k];
     }
     members[g].push_back(i);
