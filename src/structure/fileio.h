@@ -166,6 +166,8 @@ class FileIO {
   // Bonding test of the separation: fractional displacement brought into [-0.5, 0.5], made
   // Cartesian, strictly shorter than bond_factor * (radius m + radius i); length into *dist.
   bool cif_atoms_bonded(int i, int m, double* dist) const;
+  // The bound of that test: bond_factor * (radius m + radius i).
+  double cif_bond_threshold(int i, int m) const;
   // Fatal (status 255, naming crystal_file) when natoms atoms crowd the cell beyond
   // kMaxAtomsPerCubicAngstrom (cell_list.h).
   void check_cell_crowding(int natoms) const;
