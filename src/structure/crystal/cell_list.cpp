@@ -182,8 +182,10 @@ size_t PeriodicCellList::bin_of_atom(const Grid& g, const double* x_s, int atom)
 }
 
 void PeriodicCellList::store_fraction(Grid& g, size_t s, const double* x_s, int atom) {
+  double f[3] = {0.0, 0.0, 0.0};
   double margin[3];
-  wrap(atom_at(x_s, atom), &g.frac[3 * s], margin);
+  wrap(atom_at(x_s, atom), f, margin);
+  for (int k = 0; k < 3; k++) g.frac[3 * s + k] = static_cast<float>(f[k]);
 }
 
 void PeriodicCellList::build_dense(Grid& g, const double* x_s, const std::vector<int>& members) {

@@ -101,6 +101,9 @@ class PeriodicCellList {
   // Widening (fractional) of a query's interval before it is mapped to bins: far above the
   // rounding of f +- reach and of its product with the bin count.
   static constexpr double kBinEdgeSlack = 1e-9;
+  // Widening (fractional) of the reach for fractional parts stored as float: each in [0, 1] is
+  // off by at most 2^-25.
+  static constexpr double kStoredFractionSlack = 1e-7;
   static constexpr int kMarginClasses = 8;
   static constexpr double kClassMargins[kMarginClasses] = {0x1p-32, 0x1p-28, 0x1p-24, 0x1p-20,
                                                            0x1p-16, 0x1p-12, 0x1p-8,  0x1p-2};
@@ -123,7 +126,9 @@ class PeriodicCellList {
     std::vector<uint32_t> start;  // slots and bins number below 2^32 (atoms are counted by int)
     std::vector<size_t> slot_bin;
     std::vector<int> atoms;
-    std::vector<double> frac;  // fractional parts of atoms[s] at 3 s, 3 s + 1, 3 s + 2
+    // Fractional parts of atoms[s] at 3 s, 3 s + 1, 3 s + 2, rounded to float: the reach of a
+    // query is widened by kStoredFractionSlack, so they narrow the candidates, never decide.
+    std::vector<float> frac;
     size_t total_bins() const { return static_cast<size_t>(nbins[0]) * nbins[1] * nbins[2]; }
     // First slot of bin k (k up to the bin count).
     size_t first_slot(size_t k) const {
@@ -183,9 +188,10 @@ class PeriodicCellList {
     bool whole[3];
     for (int k = 0; k < 3; k++) {
       if (g.classes[k] == 0 && margin[k] <= kClassMargins[0]) {  // both within 2^20 cells
-        reach[k] = bounds_[k];
+        reach[k] = bounds_[k] + kStoredFractionSlack;
       } else {
-        reach[k] = bounds_[k] + added_margin(margin[k]) + added_margin(g.margin[k]);
+        reach[k] = bounds_[k] + added_margin(margin[k]) + added_margin(g.margin[k]) +
+                   kStoredFractionSlack;
       }
       whole[k] = !bins_met(f[k], reach[k], g.nbins[k], &first[k], &last[k]);
     }
@@ -223,11 +229,11 @@ class PeriodicCellList {
   static void visit_slots(const Grid& g, size_t from, size_t to, const double f[3],
                           const double reach[3], Visit& visit) {
     for (size_t s = from; s < to; s++) {
-      const double* fs = &g.frac[3 * s];
+      const float* fs = &g.frac[3 * s];
       // Non-short-circuit: three cheap tests beat three unpredictable branches.
-      const int inside = static_cast<int>(within(fs[0] - f[0], reach[0])) &
-                         static_cast<int>(within(fs[1] - f[1], reach[1])) &
-                         static_cast<int>(within(fs[2] - f[2], reach[2]));
+      const int inside = static_cast<int>(within(double{fs[0]} - f[0], reach[0])) &
+                         static_cast<int>(within(double{fs[1]} - f[1], reach[1])) &
+                         static_cast<int>(within(double{fs[2]} - f[2], reach[2]));
       if (inside != 0) {
         visit(g.atoms[s]);
       }
