@@ -225,6 +225,14 @@ class FileIO {
   // removes overlapping copies and replaces natoms_cif, cif_atypes, cif_bond_radius, cif_x_s and
   // cif_x (whose values the caller computes). nfract_tags: fractional tags the reader met.
   void make_spacegroup_P1(int nfract_tags);
+  // Operation o of spacegroup_ops applied to the atoms of from, wrapped one step, into copies
+  // o * n on of to (n atoms in from; from and to may be one array). Fatal for a position out of
+  // range.
+  void apply_operation(size_t o, const std::vector<double>& from, std::vector<double>& to);
+  // Replaces the first n atoms of the cif arrays by their copies under each of the nops operations.
+  void expand_copies(size_t nops, int n);
+  // Moves the copies not marked in removed down in the cif arrays, which then hold nkept atoms.
+  void drop_removed_copies(const std::vector<char>& removed, int nkept);
   // True when two fractional positions coincide (displacement wrapped one step, squared < 1e-6).
   static bool copies_overlap(const Vec3& pi, const Vec3& pj);
   // Marks (1) every copy that overlaps an earlier unmarked copy; returns the number marked.
@@ -236,6 +244,8 @@ class FileIO {
   // Bonding test of the separation: fractional displacement brought into [-0.5, 0.5], made
   // Cartesian, strictly shorter than bond_factor * (radius m + radius i); length into *dist.
   bool cif_atoms_bonded(int i, int m, double* dist) const;
+  // The bound of that test: bond_factor * (radius m + radius i).
+  double cif_bond_threshold(int i, int m) const;
   // Fatal (status 255, naming crystal_file) when natoms atoms crowd the cell beyond
   // kMaxAtomsPerCubicAngstrom (cell_list.h).
   void check_cell_crowding(int natoms) const;

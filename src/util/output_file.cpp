@@ -35,7 +35,7 @@ constexpr int kTempAttempts = 100;
 constexpr mode_t kPermissionBits = 0777;
 // Stream buffer of a temporary file, given at open so that stdio neither allocates one nor asks
 // the file system for its block size: many small files each pay only their own writes.
-constexpr size_t kTempBufferBytes = 64 * 1024;
+constexpr size_t kTempBufferBytes = size_t{64} * 1024;
 
 // Files opened and neither committed nor discarded: a fatal error removes their temporaries.
 std::vector<OutputFileState*>& live_files() {

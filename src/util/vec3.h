@@ -21,6 +21,17 @@ inline double dot(const Vec3& a, const Vec3& b) { return (a.x * b.x + a.y * b.y)
 
 inline double magnitude(const Vec3& v) { return std::sqrt(dot(v, v)); }
 
+// Widening of a squared bound: far beyond the relative rounding of the bound's square.
+constexpr double kSquaredBoundWidening = 1.0 + 1e-9;
+
+// magnitude(v) < bound, exactly as that comparison decides, with the root skipped where the
+// square lies clearly beyond the widened squared bound (the root then is at least |bound|).
+inline bool shorter_than(const Vec3& v, double bound) {
+  const double square = dot(v, v);
+  if (square > bound * bound * kSquaredBoundWidening) return false;
+  return std::sqrt(square) < bound;
+}
+
 inline bool is_finite(const Vec3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }

@@ -15,12 +15,6 @@ namespace {
 // matrix, of the Cartesian length and of differences of fractional parts.
 constexpr double kBoundRelativeSlack = 1e-6;
 constexpr double kBoundFractionalSlack = 1e-7;
-// A caller's difference of two positions p and q is rounded by at most (|p| + |q|) * 2^-53; a
-// margin of |p| * 2^-52 per position covers it twice over. The fractional parts themselves are
-// exact (p - floor(p)).
-constexpr double kRoundingPerUnit = 0x1p-52;
-// Positions up to this magnitude take their floor through a long.
-constexpr double kIntegerFloorRange = 0x1p52;
 // Bins per axis at most, and in all at most this many per atom (plus a floor for small cells).
 constexpr int kMaxBinsPerAxis = 1024;
 constexpr size_t kBinsPerAtom = 2;
@@ -130,6 +124,8 @@ PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double b
     if (g == grids_.size()) {
       grids_.emplace_back();
       members.emplace_back();
+      // Most cells hold one class only: room for every atom left spares the regrowth.
+      if (g == 0) members[g].reserve(static_cast<size_t>(natoms_ - i));
       for (int k = 0; k < 3; k++) grids_[g].classes[k] = classes[k];
     }
     members[g].push_back(i);
@@ -164,7 +160,7 @@ void PeriodicCellList::build_grid(Grid& g, const double* x_s, const std::vector<
   const size_t fine_total = static_cast<size_t>(fine[0]) * fine[1] * fine[2];
   size_t fullest = 0;
   for (size_t k = 0; k < g.total_bins(); k++) {
-    fullest = std::max(fullest, g.start[k + 1] - g.start[k]);
+    fullest = std::max(fullest, static_cast<size_t>(g.start[k + 1] - g.start[k]));
   }
   if (fullest > kCrowdFloorAtoms && fine_total > g.total_bins()) {
     for (int k = 0; k < 3; k++) g.nbins[k] = fine[k];
@@ -186,18 +182,20 @@ size_t PeriodicCellList::bin_of_atom(const Grid& g, const double* x_s, int atom)
 }
 
 void PeriodicCellList::store_fraction(Grid& g, size_t s, const double* x_s, int atom) {
+  double f[3] = {0.0, 0.0, 0.0};
   double margin[3];
-  wrap(atom_at(x_s, atom), &g.frac[3 * s], margin);
+  wrap(atom_at(x_s, atom), f, margin);
+  for (int k = 0; k < 3; k++) g.frac[3 * s + k] = static_cast<float>(f[k]);
 }
 
 void PeriodicCellList::build_dense(Grid& g, const double* x_s, const std::vector<int>& members) {
   const size_t total = g.total_bins();
   // Counting sort: start[k] first counts bin k, then marks its end, then (filled from the last
   // atom down) its start, so that each bin holds its atoms in ascending order.
-  std::vector<size_t> bin_of_member(members.size());
+  std::vector<uint32_t> bin_of_member(members.size());
   g.start.assign(total + 1, 0);
   for (size_t m = 0; m < members.size(); m++) {
-    bin_of_member[m] = bin_of_atom(g, x_s, members[m]);
+    bin_of_member[m] = static_cast<uint32_t>(bin_of_atom(g, x_s, members[m]));
     g.start[bin_of_member[m]]++;
   }
   for (size_t k = 1; k < total; k++) g.start[k] += g.start[k - 1];
@@ -226,24 +224,6 @@ void PeriodicCellList::build_sparse(Grid& g, const double* x_s, const std::vecto
     g.atoms[s] = order[s].second;
     store_fraction(g, s, x_s, order[s].second);
   }
-}
-
-bool PeriodicCellList::wrap(const Vec3& p, double f[3], double margin[3]) {
-  for (int k = 0; k < 3; k++) {
-    const double a = std::fabs(p[k]);
-    if (!(a <= kIntegerFloorRange)) {
-      if (!std::isfinite(p[k])) return false;
-      f[k] = p[k] - std::floor(p[k]);
-    } else {
-      // floor(p) through an integer (exact in this range), cheaper than the library call.
-      long whole = static_cast<long>(p[k]);
-      if (p[k] < static_cast<double>(whole)) whole--;
-      f[k] = p[k] - static_cast<double>(whole);
-    }
-    // In [0, 1]; 1 only through the rounding of tiny negatives.
-    margin[k] = a * kRoundingPerUnit;
-  }
-  return true;
 }
 
 int PeriodicCellList::class_of(double margin) {
@@ -285,7 +265,7 @@ std::vector<BinFill> PeriodicCellList::fullest_bins() const {
       }
     } else {
       for (size_t k = 0; k < g.total_bins(); k++) {
-        fill.atoms = std::max(fill.atoms, g.start[k + 1] - g.start[k]);
+        fill.atoms = std::max(fill.atoms, static_cast<size_t>(g.start[k + 1] - g.start[k]));
       }
     }
     fills.push_back(fill);

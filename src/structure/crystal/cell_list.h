@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -87,10 +88,22 @@ class PeriodicCellList {
 
  private:
   // Rounding margins (fractional) per axis: a coordinate p goes to the first class whose margin
-  // is at least |p| * 2^-52 (see kRoundingPerUnit in cell_list.cpp), from 2^20 cells out to 2^50
+  // is at least |p| * 2^-52 (see kRoundingPerUnit), from 2^20 cells out to 2^50
   // in sixteenfold steps; beyond, the class of no fraction, whose bins span the axis. Coordinates
   // of the first class (within 2^20 cells) round by less than the slack that the callers'
   // bounds carry, and add none.
+  // A caller's difference of two positions p and q is rounded by at most (|p| + |q|) * 2^-53; a
+  // margin of |p| * 2^-52 per position covers it twice over. The fractional parts themselves are
+  // exact (p - floor(p)).
+  static constexpr double kRoundingPerUnit = 0x1p-52;
+  // Positions up to this magnitude take their floor through a long.
+  static constexpr double kIntegerFloorRange = 0x1p52;
+  // Widening (fractional) of a query's interval before it is mapped to bins: far above the
+  // rounding of f +- reach and of its product with the bin count.
+  static constexpr double kBinEdgeSlack = 1e-9;
+  // Widening (fractional) of the reach for fractional parts stored as float: each in [0, 1] is
+  // off by at most 2^-25.
+  static constexpr double kStoredFractionSlack = 1e-7;
   static constexpr int kMarginClasses = 8;
   static constexpr double kClassMargins[kMarginClasses] = {0x1p-32, 0x1p-28, 0x1p-24, 0x1p-20,
                                                            0x1p-16, 0x1p-12, 0x1p-8,  0x1p-2};
@@ -110,10 +123,12 @@ class PeriodicCellList {
     // Dense bins: atoms of bin k are atoms[start[k], start[k+1]). Sparse bins (a crowd in few
     // of the bins that the atom count allows): slot s holds bin slot_bin[s], sorted.
     bool sparse = false;
-    std::vector<size_t> start;
+    std::vector<uint32_t> start;  // slots and bins number below 2^32 (atoms are counted by int)
     std::vector<size_t> slot_bin;
     std::vector<int> atoms;
-    std::vector<double> frac;  // fractional parts of atoms[s] at 3 s, 3 s + 1, 3 s + 2
+    // Fractional parts of atoms[s] at 3 s, 3 s + 1, 3 s + 2, rounded to float: the reach of a
+    // query is widened by kStoredFractionSlack, so they narrow the candidates, never decide.
+    std::vector<float> frac;
     size_t total_bins() const { return static_cast<size_t>(nbins[0]) * nbins[1] * nbins[2]; }
     // First slot of bin k (k up to the bin count).
     size_t first_slot(size_t k) const {
@@ -125,11 +140,37 @@ class PeriodicCellList {
 
   // Fractional parts f (in [0, 1]) of p and the rounding margin of each coordinate; false when
   // p is not finite.
-  static bool wrap(const Vec3& p, double f[3], double margin[3]);
+  static bool wrap(const Vec3& p, double f[3], double margin[3]) {
+    for (int k = 0; k < 3; k++) {
+      const double a = std::fabs(p[k]);
+      if (!(a <= kIntegerFloorRange)) {
+        if (!std::isfinite(p[k])) return false;
+        f[k] = p[k] - std::floor(p[k]);
+      } else {
+        // floor(p) through an integer (exact in this range), cheaper than the library call.
+        long whole = static_cast<long>(p[k]);
+        if (p[k] < static_cast<double>(whole)) whole--;
+        f[k] = p[k] - static_cast<double>(whole);
+      }
+      // In [0, 1]; 1 only through the rounding of tiny negatives.
+      margin[k] = a * kRoundingPerUnit;
+    }
+    return true;
+  }
   // Bin of a member atom of grid g, and its fractional parts stored in slot s of g.
   static size_t bin_of_atom(const Grid& g, const double* x_s, int atom);
   static void store_fraction(Grid& g, size_t s, const double* x_s, int atom);
   static int bin_of(double f, int nbins);
+  // Bins lo..hi (unwrapped: from -nbins to 2 nbins - 1) that the fractional parts within reach of
+  // f can fall in; false when they may fall in any bin of the axis.
+  static bool bins_met(double f, double reach, int nbins, int* lo, int* hi) {
+    if (nbins == 1 || !(reach < 0.5)) return false;
+    // Shifted up by one cell, both ends are positive and truncate to their floors.
+    const double n = static_cast<double>(nbins);
+    *lo = static_cast<int>((f - reach - kBinEdgeSlack) * n + n) - nbins;
+    *hi = static_cast<int>((f + reach + kBinEdgeSlack) * n + n) - nbins;
+    return *hi - *lo + 1 < nbins;
+  }
   static int wrap_bin(int b, int n) { return b < 0 ? b + n : (b >= n ? b - n : b); }
   void build_grid(Grid& g, const double* x_s, const std::vector<int>& members);
   static void build_dense(Grid& g, const double* x_s, const std::vector<int>& members);
@@ -142,42 +183,34 @@ class PeriodicCellList {
   template <class Visit>
   void visit_grid(const Grid& g, const double f[3], const double margin[3], Visit& visit) const {
     double reach[3];
-    int b[3];
-    int span[3];
+    int first[3] = {0, 0, 0};
+    int last[3] = {0, 0, 0};
+    bool whole[3];
     for (int k = 0; k < 3; k++) {
-      b[k] = bin_of(f[k], g.nbins[k]);
       if (g.classes[k] == 0 && margin[k] <= kClassMargins[0]) {  // both within 2^20 cells
-        reach[k] = bounds_[k];
-        span[k] = 3 >= g.nbins[k] ? -1 : 1;
-        continue;
+        reach[k] = bounds_[k] + kStoredFractionSlack;
+      } else {
+        reach[k] = bounds_[k] + added_margin(margin[k]) + added_margin(g.margin[k]) +
+                   kStoredFractionSlack;
       }
-      reach[k] = bounds_[k] + added_margin(margin[k]) + added_margin(g.margin[k]);
-      // A query of a wider margin than the grid's may need more than the neighbouring bins;
-      // half a cell or more (or one bin) is the whole axis.
-      int r = 1;
-      if (g.nbins[k] == 1 || !(reach[k] < 0.5)) {
-        r = g.nbins[k];
-      } else if (reach[k] > g.reach[k]) {
-        r = static_cast<int>(reach[k] * g.nbins[k]) + 1;
-      }
-      span[k] = 2 * r + 1 >= g.nbins[k] ? -1 : r;  // -1: the whole axis
+      whole[k] = !bins_met(f[k], reach[k], g.nbins[k], &first[k], &last[k]);
     }
-    const int na = span[0] < 0 ? g.nbins[0] : 2 * span[0] + 1;
-    const int nb = span[1] < 0 ? g.nbins[1] : 2 * span[1] + 1;
+    const int na = whole[0] ? g.nbins[0] : last[0] - first[0] + 1;
+    const int nb = whole[1] ? g.nbins[1] : last[1] - first[1] + 1;
     const int nc = g.nbins[2];
     for (int ia = 0; ia < na; ia++) {
-      const int a = span[0] < 0 ? ia : wrap_bin(b[0] - span[0] + ia, g.nbins[0]);
+      const int a = whole[0] ? ia : wrap_bin(first[0] + ia, g.nbins[0]);
       for (int ib = 0; ib < nb; ib++) {
-        const int bb = span[1] < 0 ? ib : wrap_bin(b[1] - span[1] + ib, g.nbins[1]);
+        const int bb = whole[1] ? ib : wrap_bin(first[1] + ib, g.nbins[1]);
         // The bins of one row along c lie one after another: the neighbours form one run of
         // slots, or two where the run wraps round the cell.
         const size_t row = (static_cast<size_t>(a) * g.nbins[1] + bb) * nc;
-        if (span[2] < 0) {
+        if (whole[2]) {
           visit_slots(g, g.first_slot(row), g.first_slot(row + nc), f, reach, visit);
           continue;
         }
-        const int lo = b[2] - span[2];
-        const int hi = b[2] + span[2] + 1;  // exclusive
+        const int lo = first[2];
+        const int hi = last[2] + 1;  // exclusive
         if (lo < 0) {
           visit_slots(g, g.first_slot(row + nc + lo), g.first_slot(row + nc), f, reach, visit);
           visit_slots(g, g.first_slot(row), g.first_slot(row + hi), f, reach, visit);
@@ -196,11 +229,11 @@ class PeriodicCellList {
   static void visit_slots(const Grid& g, size_t from, size_t to, const double f[3],
                           const double reach[3], Visit& visit) {
     for (size_t s = from; s < to; s++) {
-      const double* fs = &g.frac[3 * s];
+      const float* fs = &g.frac[3 * s];
       // Non-short-circuit: three cheap tests beat three unpredictable branches.
-      const int inside = static_cast<int>(within(fs[0] - f[0], reach[0])) &
-                         static_cast<int>(within(fs[1] - f[1], reach[1])) &
-                         static_cast<int>(within(fs[2] - f[2], reach[2]));
+      const int inside = static_cast<int>(within(double{fs[0]} - f[0], reach[0])) &
+                         static_cast<int>(within(double{fs[1]} - f[1], reach[1])) &
+                         static_cast<int>(within(double{fs[2]} - f[2], reach[2]));
       if (inside != 0) {
         visit(g.atoms[s]);
       }

@@ -183,6 +183,54 @@ int FileIO::mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
   return nremoved;
 }
 
+void FileIO::apply_operation(size_t o, const std::vector<double>& from, std::vector<double>& to) {
+  SymOp op{};
+  ParseTransformString(spacegroup_ops[o], op);
+  if (bdebug) print_operation(spacegroup_ops[o], op);
+  const size_t n = from.size() / 3;
+  for (size_t a = 0; a < n; a++) {
+    const Vec3 p = op.apply(atom_at(from, static_cast<int>(a)));
+    if (!is_finite(p)) {
+      bad_operation(place::kSymopOutOfRange, spacegroup_ops[o], "gives a position out of range");
+    }
+    set_atom(to, static_cast<int>(o * n + a), each(p, wrap_position_step));
+  }
+}
+
+void FileIO::expand_copies(size_t nops, int n) {
+  const size_t un = static_cast<size_t>(n);
+  const size_t ncopies = nops * un;
+  cif_x_s.resize(3 * un);
+  std::vector<double> x_s(3 * ncopies);
+  std::vector<int> atypes;
+  std::vector<double> radii;
+  atypes.reserve(ncopies);
+  radii.reserve(ncopies);
+  for (size_t o = 0; o < nops; o++) {
+    apply_operation(o, cif_x_s, x_s);
+    atypes.insert(atypes.end(), cif_atypes.begin(), cif_atypes.begin() + n);
+    radii.insert(radii.end(), cif_bond_radius.begin(), cif_bond_radius.begin() + n);
+  }
+  cif_atypes.swap(atypes);
+  cif_bond_radius.swap(radii);
+  cif_x_s.swap(x_s);
+}
+
+void FileIO::drop_removed_copies(const std::vector<char>& removed, int nkept) {
+  size_t kept = 0;
+  for (size_t c = 0; c < removed.size(); c++) {
+    if (removed[c]) continue;
+    cif_atypes[kept] = cif_atypes[c];
+    cif_bond_radius[kept] = cif_bond_radius[c];
+    set_atom(cif_x_s, static_cast<int>(kept), atom_at(cif_x_s, static_cast<int>(c)));
+    kept++;
+  }
+  const size_t k = static_cast<size_t>(nkept);
+  cif_atypes.resize(k);
+  cif_bond_radius.resize(k);
+  cif_x_s.resize(3 * k);
+}
+
 // The count of fractional tags only records that the atoms came from fractional columns: the
 // expansion always works on cif_x_s.
 void FileIO::make_spacegroup_P1(int /*nfract_tags*/) {
@@ -200,27 +248,17 @@ void FileIO::make_spacegroup_P1(int /*nfract_tags*/) {
                 strprintf("Atom arrays hold fewer entries than the %d atoms to expand\n", n));
   }
   const int ncopies = static_cast<int>(nops) * n;
-  std::vector<int> atypes(static_cast<size_t>(ncopies));
-  std::vector<double> radii(static_cast<size_t>(ncopies));
-  std::vector<double> x_s(3 * static_cast<size_t>(ncopies));
-  for (size_t o = 0; o < nops; o++) {
-    SymOp op{};
-    ParseTransformString(spacegroup_ops[o], op);
-    if (bdebug) print_operation(spacegroup_ops[o], op);
-    for (int a = 0; a < n; a++) {
-      const int copy = static_cast<int>(o) * n + a;
-      atypes[copy] = cif_atypes[a];
-      radii[copy] = cif_bond_radius[a];
-      const Vec3 p = op.apply(atom_at(cif_x_s, a));
-      if (!is_finite(p)) {
-        bad_operation(place::kSymopOutOfRange, spacegroup_ops[o], "gives a position out of range");
-      }
-      set_atom(x_s, copy, each(p, wrap_position_step));
-    }
+  if (nops == 1) {
+    // One operation maps each atom onto its own copy: the arrays are rewritten where they are.
+    cif_atypes.resize(un);
+    cif_bond_radius.resize(un);
+    cif_x_s.resize(3 * un);
+    apply_operation(0, cif_x_s, cif_x_s);
+  } else {
+    expand_copies(nops, n);
   }
-
   std::vector<char> removed;
-  const int nremoved = mark_overlapping_copies(x_s, ncopies, removed);
+  const int nremoved = mark_overlapping_copies(cif_x_s, ncopies, removed);
   const int nkept = ncopies - nremoved;
   if (nremoved > 0) {
     std::fputs("WARNING: Overlapped atoms detected and to be removed\n", stdout);
@@ -229,20 +267,7 @@ void FileIO::make_spacegroup_P1(int /*nfract_tags*/) {
     std::fflush(stdout);
     std::printf("         Number of remaining atoms is %d\n", nkept);
     std::fflush(stdout);
-  }
-
-  cif_atypes.clear();
-  cif_bond_radius.clear();
-  cif_x_s.clear();
-  cif_atypes.reserve(static_cast<size_t>(nkept));
-  cif_bond_radius.reserve(static_cast<size_t>(nkept));
-  cif_x_s.reserve(3 * static_cast<size_t>(nkept));
-  for (int c = 0; c < ncopies; c++) {
-    if (removed[c]) continue;
-    cif_atypes.push_back(atypes[c]);
-    cif_bond_radius.push_back(radii[c]);
-    const Vec3 p = atom_at(x_s, c);
-    cif_x_s.insert(cif_x_s.end(), {p.x, p.y, p.z});
+    drop_removed_copies(removed, nkept);
   }
   cif_x.assign(3 * static_cast<size_t>(nkept), 0.0);  // the caller computes the values
   natoms_cif = nkept;

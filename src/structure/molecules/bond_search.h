@@ -50,7 +50,8 @@ void find_first_bonded(int natoms, const int* candidates, int nmembers, const in
 // candidates once, and the smallest queued atom is exactly the one a full rescan would find.
 class JoinFrontier {
  public:
-  explicit JoinFrontier(int natoms) : state_(static_cast<size_t>(natoms), kWaiting) {}
+  explicit JoinFrontier(int natoms)
+      : state_(static_cast<size_t>(natoms), kWaiting), queue_(std::greater<int>(), room(natoms)) {}
 
   bool waiting(int i) const { return state_[i] == kWaiting; }
   bool empty() const { return queue_.empty(); }
@@ -79,6 +80,14 @@ class JoinFrontier {
   }
 
  private:
+  // Queued atoms are a molecule's bonding front: room for a few dozen spares most regrowth.
+  static constexpr int kQueueRoom = 64;
+  static std::vector<int> room(int natoms) {
+    std::vector<int> v;
+    v.reserve(static_cast<size_t>(natoms < kQueueRoom ? (natoms > 0 ? natoms : 0) : kQueueRoom));
+    return v;
+  }
+
   enum : char { kWaiting, kQueued, kJoined };
   std::vector<char> state_;
   std::priority_queue<int, std::vector<int>, std::greater<int>> queue_;

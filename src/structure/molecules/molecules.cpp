@@ -9,11 +9,26 @@
 #include "text_format.h"
 #include "vec3.h"
 
+namespace {
+
+// Cartesian displacement from unit-cell atom i to atom m, each fractional axis wrapped to its
+// nearest image.
+Vec3 cell_displacement(const FileIO& io, int i, int m) {
+  const Vec3 d =
+      each(atom_at(io.cif_x_s, m) - atom_at(io.cif_x_s, i), FileIO::wrap_displacement_full);
+  return mul(io.latt3x3, d);
+}
+
+}  // namespace
+
 bool FileIO::cif_atoms_bonded(int i, int m, double* dist) const {
-  const Vec3 d = each(atom_at(cif_x_s, m) - atom_at(cif_x_s, i), wrap_displacement_full);
-  const double length = magnitude(mul(latt3x3, d));
+  const double length = magnitude(cell_displacement(*this, i, m));
   *dist = length;
-  return length < bond_factor * (cif_bond_radius[m] + cif_bond_radius[i]);
+  return length < cif_bond_threshold(i, m);
+}
+
+double FileIO::cif_bond_threshold(int i, int m) const {
+  return bond_factor * (cif_bond_radius[m] + cif_bond_radius[i]);
 }
 
 void FileIO::find_bond_atom(int natoms, const int* unassigned, int nmembers, const int* members,
@@ -51,9 +66,9 @@ void FileIO::separate_cif_molecules(bool verbose) {
   JoinFrontier frontier(natoms);
   std::vector<int> members;
   members.reserve(static_cast<size_t>(natoms));
+  // cif_atoms_bonded's decision, without its length.
   const auto bonded = [this](int i, int m) {
-    double length = 0.0;
-    return cif_atoms_bonded(i, m, &length);
+    return shorter_than(cell_displacement(*this, i, m), cif_bond_threshold(i, m));
   };
   const auto join = [&](int m) {
     members.push_back(m);

@@ -24,17 +24,17 @@ bool FileIO::molecule_atoms_bonded(const double* x_s, const double* radii, int i
   const Vec3 xi = atom_at(x_s, i);
   const Vec3 xm = atom_at(x_s, m);
   const Vec3 raw_d = xm - xi;
-  const double raw = magnitude(mul(latt3x3, raw_d));
-  if (raw < threshold) {
+  const Vec3 raw_v = mul(latt3x3, raw_d);
+  if (shorter_than(raw_v, threshold)) {
     *xi_new = xi;
-    *dist = raw;
+    *dist = magnitude(raw_v);
     return true;
   }
   const Vec3 d = each(raw_d, wrap_displacement_full);
-  const double wrapped = magnitude(mul(latt3x3, d));
-  if (wrapped < threshold) {
+  const Vec3 wrapped_v = mul(latt3x3, d);
+  if (shorter_than(wrapped_v, threshold)) {
     *xi_new = xm - d;  // the image of i next to m
-    *dist = wrapped;
+    *dist = magnitude(wrapped_v);
     return true;
   }
   return false;

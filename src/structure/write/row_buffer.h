@@ -10,7 +10,7 @@
 class RowBuffer {
  public:
   // Bytes gathered before they go to the stream in one write.
-  static constexpr size_t kCapacity = 64 * 1024;
+  static constexpr size_t kCapacity = size_t{64} * 1024;
 
   // Rows go to fp, after whatever was written to fp before.
   explicit RowBuffer(FILE* fp) : fp_(fp), data_(new char[kCapacity]), end_(data_.get()) {}
