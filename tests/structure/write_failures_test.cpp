@@ -207,21 +207,19 @@ TEST(WriterFailuresDeathTest, FatalErrorInsideAWriterLeavesTheOldFileAndNoTempor
   }
 }
 
-struct Stopped {};
-[[noreturn]] void throw_stopped(int) { throw Stopped{}; }
 
 // As a fuzz harness runs the writers: the fatal hook throws and the process goes on.
 TEST(WriterFailures, FatalHookThatThrowsLeavesTheOldFileAndNoTemporary) {
   TempDir dir;
   write_file(dir.file("old"), "old\n");
-  set_fatal_hook(throw_stopped);
+  set_fatal_hook(throw_fatal_stopped);
   for (const WriterCase& c : kStoppedWriters) {
     SCOPED_TRACE(c.name);
     for (const char* name : {"old", "new"}) {
       FileIO io;
       set_structure(io);
       testing::internal::CaptureStdout();
-      EXPECT_THROW(c.write(io, dir.file(name).c_str()), Stopped);
+      EXPECT_THROW(c.write(io, dir.file(name).c_str()), FatalStopped);
       testing::internal::GetCapturedStdout();
     }
     EXPECT_EQ(read_file(dir.file("old")), "old\n");

@@ -14,4 +14,8 @@
 #define EXPECT_FATAL(statement, status, regex) \
   EXPECT_EXIT({ CV_STDOUT_TO_STDERR(); statement; }, ::testing::ExitedWithCode(status), regex)
 
+// A fatal hook that throws, as a fuzz harness sets one, so that a test goes on after the error.
+struct FatalStopped {};
+[[noreturn]] inline void throw_fatal_stopped(int) { throw FatalStopped{}; }
+
 #endif

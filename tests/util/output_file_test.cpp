@@ -218,18 +218,16 @@ TEST(OutputFileDeathTest, FatalErrorElsewhereRemovesTheTemporaries) {
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"done.txt", "old.txt"}));
 }
 
-struct HookThrow {};
-[[noreturn]] void throw_from_fatal(int) { throw HookThrow{}; }
 
 TEST(OutputFile, FatalHookThatThrowsLeavesNoTemporaryEither) {
   TempDir dir;
   write_file(dir.file("old.txt"), "old\n");
-  set_fatal_hook(throw_from_fatal);
+  set_fatal_hook(throw_fatal_stopped);
   testing::internal::CaptureStdout();
   bool thrown = false;
   try {
     fatal_with_two_files_open(dir.file("old.txt"), dir.file("new.txt"));
-  } catch (const HookThrow&) {
+  } catch (const FatalStopped&) {
     thrown = true;
   }
   testing::internal::GetCapturedStdout();
