@@ -100,13 +100,9 @@ bool tokenize(std::vector<std::string>& tokens, const char* text, const char* de
   tokens.clear();
   if (text == nullptr || delims == nullptr) return false;
   if (*delims == '\0') return true;
-  const char* p = text;
-  while (*p != '\0') {
-    while (in_set(*p, delims)) ++p;
-    const char* start = p;
-    while (*p != '\0' && !in_set(*p, delims)) ++p;
-    if (p > start) tokens.emplace_back(start, p);
-  }
+  std::vector<std::string_view> views;
+  tokenize_views(views, text, ByteSet(delims));
+  tokens.assign(views.begin(), views.end());
   return true;
 }
 

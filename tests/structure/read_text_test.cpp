@@ -51,7 +51,6 @@ TEST(SplitLines, SplitsAsGetlineDoesIntoStringsAndViews) {
   for (const std::string& text : texts) {
     SCOPED_TRACE(testing::PrintToString(text.substr(0, 40)));
     const std::vector<std::string> expected = getline_lines(text);
-    EXPECT_EQ(split_lines(text), expected);
     EXPECT_EQ(text_stream_lines(text), expected);
     const std::vector<std::string_view> views = line_views(text);
     ASSERT_EQ(views.size(), expected.size());
@@ -122,7 +121,10 @@ TEST(InputFile, ReadsLinesOfAPipe) {
   const std::string path = "/proc/self/fd/" + std::to_string(fds[0]);
   InputFile file(path.c_str(), place::kXyzOpen);
   ::close(fds[0]);
-  EXPECT_EQ(file.read_lines(), (std::vector<std::string>{"a pipe", "has no size\r"}));
+  std::string read;
+  const std::vector<std::string_view> lines = file.read_line_views(read);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()),
+            (std::vector<std::string>{"a pipe", "has no size\r"}));
 }
 
 // Open descriptors of this process.

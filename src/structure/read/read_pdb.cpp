@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decimal_text.h"
@@ -29,7 +30,7 @@ const FixedColumns kAtomNameElementField = {13, 2};
 const FixedColumns kElementSymbolField = {77, 2};
 
 // The characters of a field that the line holds, trimmed; a field at or past the line end is empty.
-std::string field_text(const std::string& line, const FixedColumns& f) {
+std::string field_text(std::string_view line, const FixedColumns& f) {
   const std::string text = column_text(line, f);
   std::vector<char> buffer(text.begin(), text.end());
   buffer.push_back('\0');
@@ -38,14 +39,14 @@ std::string field_text(const std::string& line, const FixedColumns& f) {
 }
 
 // A field read as a decimal number from its longest numeric prefix; 0 when there is none.
-double field_number(const std::string& line, const FixedColumns& f) {
+double field_number(std::string_view line, const FixedColumns& f) {
   return decimal_prefix(field_text(line, f));
 }
 
 // Element of an atom line: a known symbol in the element-symbol field decides, since atom names
 // such as HG21 or HE2 begin like a metal; old files hold digits or nothing there, so the atom name
 // (one-letter rule) comes next, then the symbol field by that rule; no element stops the run.
-int atom_element(const FileIO& io, const std::string& line, int line_number, const char* path) {
+int atom_element(const FileIO& io, std::string_view line, int line_number, const char* path) {
   const std::string symbol_text = field_text(line, kElementSymbolField);
   int atype = io.find_element_index_from_name(symbol_text.c_str());
   if (atype >= 0) return atype;
@@ -66,10 +67,11 @@ int atom_element(const FileIO& io, const std::string& line, int line_number, con
 void FileIO::read_data_pdb(const char* path) {
   InputFile file(path, place::kPdbOpen);
   print_reading_file(path);
-  const std::vector<std::string> lines = file.read_lines();
+  std::string text;
+  const std::vector<std::string_view> lines = file.read_line_views(text);
 
   int natoms = 0;
-  for (const std::string& line : lines) {
+  for (std::string_view line : lines) {
     reject_stray_carriage_return(line, place::kPdbStrayCr, path);
     if (starts_with(line, kAtomRecord)) natoms++;
   }
@@ -81,7 +83,7 @@ void FileIO::read_data_pdb(const char* path) {
   bool has_cell = false;
   size_t iatom = 0;
   for (size_t l = 0; l < lines.size(); l++) {
-    const std::string& line = lines[l];
+    const std::string_view line = lines[l];
     if (starts_with(line, kCellRecord)) {
       for (int p = 0; p < 6; p++) cell[p] = field_number(line, kCellFields[p]);
       print_cell_lines(cell);

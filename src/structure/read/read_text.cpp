@@ -37,10 +37,10 @@ const char* const kCellLineNames[6] = {"a", "b", "c", "alpha", "beta ", "gamma"}
 
 }  // namespace
 
-std::string column_text(const std::string& line, const FixedColumns& c) {
+std::string column_text(std::string_view line, const FixedColumns& c) {
   const size_t start = c.first - 1;
   if (start >= line.size()) return std::string();
-  return line.substr(start, c.width);
+  return std::string(line.substr(start, c.width));
 }
 
 int clamped_int(const std::string& text) {
@@ -93,53 +93,28 @@ void InputFile::append_rest(std::string& text) const {
   }
 }
 
+template <class Step>
+auto InputFile::within_memory(std::string& text, Step step) const -> decltype(step()) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  const size_t bytes = text.size();
+  std::string().swap(text);  // the message needs memory too
+  fatal_out_of_memory(bytes);
+}
+
 std::string InputFile::read_text() {
   std::string text;
-  bool out_of_memory = false;
-  try {
-    append_rest(text);
-  } catch (const std::bad_alloc&) {
-    out_of_memory = true;
-  } catch (const std::length_error&) {
-    out_of_memory = true;
-  }
-  if (out_of_memory) {
-    const size_t bytes = text.size();
-    std::string().swap(text);  // the message needs memory too
-    fatal_out_of_memory(bytes);
-  }
+  within_memory(text, [&] { append_rest(text); });
   close_file();
   return text;
 }
 
-std::vector<std::string> InputFile::read_lines() {
-  std::string text;
-  const std::vector<std::string_view> views = read_line_views(text);
-  try {
-    return std::vector<std::string>(views.begin(), views.end());
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
-  const size_t bytes = text.size();
-  std::string().swap(text);
-  fatal_out_of_memory(bytes);
-}
-
 std::vector<std::string_view> InputFile::read_line_views(std::string& text) {
   text = read_text();
-  try {
-    return line_views(text);
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
-  const size_t bytes = text.size();
-  std::string().swap(text);
-  fatal_out_of_memory(bytes);
-}
-
-std::vector<std::string> split_lines(const std::string& text) {
-  const std::vector<std::string_view> views = line_views(text);
-  return std::vector<std::string>(views.begin(), views.end());
+  return within_memory(text, [&] { return line_views(text); });
 }
 
 namespace {

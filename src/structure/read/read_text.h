@@ -23,8 +23,6 @@ class InputFile {
 
   // Every byte of the rest of the file; closes it.
   std::string read_text();
-  // split_lines of the rest of the file; closes it.
-  std::vector<std::string> read_lines();
   // line_views of the rest of the file, read into text (which must outlive them); closes it.
   std::vector<std::string_view> read_line_views(std::string& text);
 
@@ -33,16 +31,18 @@ class InputFile {
   // Reads to the end of the file onto text; fatal when a read fails.
   void append_rest(std::string& text) const;
   [[noreturn]] void fatal_out_of_memory(size_t bytes) const;
+  // step(), or fatal 5621 naming the bytes of text read when memory runs out during it.
+  template <class Step>
+  auto within_memory(std::string& text, Step step) const -> decltype(step());
 
   std::string path_;
   int fd_ = -1;
   size_t size_hint_ = 0;  // size of a regular file when opened, else 0
 };
 
-// Every line of the text, split at line feeds and without them; a carriage return before one
-// stays part of its line, and a final line feed adds no empty line (as getline splits a stream).
-std::vector<std::string> split_lines(const std::string& text);
-// The same lines as views into text, which must outlive them (no line is copied).
+// Every line of the text, split at line feeds and without them, as views into text, which must
+// outlive them; a carriage return before a line feed stays part of its line, and a final line
+// feed adds no empty line (as getline splits a stream).
 std::vector<std::string_view> line_views(const std::string& text);
 
 // An input stream over a text held elsewhere, not copied, for readers that take their lines one
@@ -65,7 +65,7 @@ struct FixedColumns {
 };
 
 // The text of a field, cut short where the line ends inside it; empty past the line end.
-std::string column_text(const std::string& line, const FixedColumns& c);
+std::string column_text(std::string_view line, const FixedColumns& c);
 
 // Leading base-10 whole number of a text by strtol's rules (blanks skipped, 0 without digits),
 // clamped to the int range.
