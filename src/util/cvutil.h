@@ -10,6 +10,7 @@
 #include "jacobi.h"
 #include "name_edits.h"
 #include "ode_fit.h"
+#include "parallel.h"
 #include "rng.h"
 #include "sorting.h"
 #include "text_format.h"
