@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,6 +116,8 @@ struct Bonds {
   TextColumn site_symmetry_2;  // _geom_bond_site_symmetry_2
   TextColumn bond_type;        // _ccdc_geom_bond_type
 };
+
+class CellBondGraph;  // molecules/bond_graph.h
 
 class FileIO {
  public:
@@ -273,6 +276,11 @@ class FileIO {
   // every atom can be joined.
   void make_whole_molecule(int imol, int natoms, const int* atypes, double* x_s,
                            bool verbose) const;
+  // make_whole_molecule for the unit-cell molecule at places first .. first + natoms - 1 of
+  // ucell_mol_atoms, whose atoms are at their unit-cell places in x_s: the candidates of each
+  // step come from cell_bonds, which must list those places.
+  void make_whole_cell_molecule(int imol, size_t first, int natoms, const int* atypes,
+                                double* x_s, bool verbose) const;
   // The joining of make_whole_molecule, in the order of repeated find_bond_atom_one steps (found
   // through a periodic cell list): moves atoms next to their partners; returns the atoms placed.
   int join_molecule_atoms(int natoms, const double* radii, double* x_s) const;
@@ -426,6 +434,9 @@ class FileIO {
   std::string crystal_file;                  // path of the crystal file being read
   std::vector<int> ucell_mol_natoms;         // atom count per unit-cell molecule
   std::vector<int> ucell_mol_atoms;          // unit-cell indexes, molecule after molecule
+  // Near pairs of the unit-cell atoms kept from the separation for the joining (null when the
+  // crystal is not listed; freed once the molecules are whole).
+  std::shared_ptr<const CellBondGraph> cell_bonds;
   double latt3x3[3][3];                      // lattice matrix, columns are a, b, c
   double latt3x3_inv[3][3];                  // its inverse (Cartesian to fractional)
   double cellvec_a[3];                       // cell vector a (angstrom)

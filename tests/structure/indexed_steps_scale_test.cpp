@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "bond_graph.h"
 #include "cell_list.h"
 #include "fileio.h"
+#include "parallel.h"
 #include "temp_dir.h"
 
 namespace {
@@ -539,6 +541,7 @@ TEST(PeriodicCellList, NonFiniteAndWideAtomsAreCandidatesOfEveryQueryFarAtomsByT
 std::string compare_pipeline(const std::string& path) {
   FileIO io;
   io.read_data_cif(path.c_str(), false);
+  if (io.cell_bonds != nullptr) std::printf("LISTED\n");
   FileIO ref;
   for (int k = 0; k < 6; k++) ref.cell_latt[k] = io.cell_latt[k];
   ref.cell_cell6_to_latt3x3(ref.cell_latt, ref.latt3x3);
@@ -621,7 +624,8 @@ constexpr int kStatusDiffers = 42;
 
 // Runs compare_pipeline in a child (the reader may stop the process); empty text when the
 // indexed and the oracle results agree, or both stop at the same place with the same counts.
-std::string compare_in_child(const std::string& path, const TempDir& dir) {
+std::string compare_in_child(const std::string& path, const TempDir& dir,
+                             bool* listed = nullptr) {
   const std::string log_path = dir.file("compare.log");
   std::fflush(stdout);
   std::fflush(stderr);
@@ -638,6 +642,7 @@ std::string compare_in_child(const std::string& path, const TempDir& dir) {
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);
   const std::string log = read_file(log_path);
+  if (listed != nullptr) *listed = log.find("LISTED\n") != std::string::npos;
   if (WIFSIGNALED(wstatus)) return "crashed: " + log;
   const int status = WEXITSTATUS(wstatus);
   if (status == 0) return "";
@@ -725,6 +730,110 @@ TEST(IndexedPipeline, GeneratedCrystalsMatchTheOracle) {
     const std::string path = tmp.file("generated.cif");
     write_file(path, cif_text(c, ops));
     EXPECT_EQ(compare_in_child(path, tmp), "");
+  }
+}
+
+// ---- The near pairs listed once for the separation and the joining ----
+
+// Larger cells of atoms near the cell (no far-out ones), so that most take the listed path:
+// random atoms, chains across faces, copies half a cell apart, oblique cells, P1 and P-1.
+TEST(ListedBonds, GeneratedCrystalsMatchTheOracle) {
+  const std::vector<std::vector<std::string>> groups = {{"x,y,z"}, {"x,y,z", "-x,-y,-z"}};
+  std::mt19937 rng(4242);
+  TempDir tmp;
+  int listed_runs = 0;
+  const int trials = 16;
+  for (int trial = 0; trial < trials; trial++) {
+    SCOPED_TRACE(trial);
+    Crystal c = random_crystal(rng, 500 + static_cast<int>(rng() % 1000), false);
+    for (int k = 0; k < 3; k++) c.cell[k] = std::max(c.cell[k], 16.0);  // no needle cells
+    const std::string path = tmp.file("listed.cif");
+    write_file(path, cif_text(c, groups[trial % 2]));
+    bool listed = false;
+    EXPECT_EQ(compare_in_child(path, tmp, &listed), "");
+    if (listed) listed_runs++;
+  }
+  EXPECT_GE(listed_runs, trials * 3 / 4) << listed_runs;
+}
+
+// What keeps a crystal on the cell-list search: a small cell (bounds of a third of it or more),
+// an atom far out of the cell, not a number, or with a wide radius; a large plain cell is listed.
+TEST(ListedBonds, OnlyCrystalsWithinTheConditionsAreListed) {
+  struct Case {
+    const char* what;
+    int reps;
+    double shift;      // added to atom 5's x
+    bool wide_atom;    // one atom with a separation radius beyond any bin
+    bool listed;
+  };
+  const Case cases[] = {
+      {"large plain cell", 3, 0.0, false, true},
+      {"small cell", 1, 0.0, false, false},
+      {"one atom 2^21 cells out", 3, 0x1p21, false, false},
+      {"one atom 1000 cells out", 3, 1000.0, false, true},
+      {"one coordinate not a number", 3, NAN, false, false},
+      {"one wide atom", 3, 0.0, true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Crystal c = diamond_network(k.reps, 90.0);
+    c.x_s[15] += k.shift;
+    FileIO io;
+    load(io, c, k.wide_atom);
+    io.separate_cif_molecules(false);
+    EXPECT_EQ(io.cell_bonds != nullptr, k.listed);
+  }
+}
+
+// The molecules and whole coordinates of one crystal, with the thread count given.
+struct Separated {
+  std::vector<int> natoms;
+  std::vector<int> atoms;
+  std::vector<std::vector<double>> x_s;
+};
+Separated separate_and_join(const Crystal& c, int threads) {
+  limit_worker_threads(threads);
+  FileIO io;
+  load(io, c, false);
+  io.separate_cif_molecules(false);
+  EXPECT_NE(io.cell_bonds, nullptr);
+  Separated out{io.ucell_mol_natoms, io.ucell_mol_atoms, {}};
+  io.input_mode = 2;
+  io.read_crystal_strcuture_files(false, false);
+  limit_worker_threads(0);
+  out.x_s = io.mol_x_s;
+  return out;
+}
+
+// A framework of more atoms than one chunk of the list, in a cell that is not orthogonal: the
+// same molecules with one thread and with four, each joined as the cell-list joining does.
+TEST(ListedBonds, ChunksAndThreadsChangeNothing) {
+  const Crystal c = diamond_network(13, 97.0);  // 17576 atoms
+  const Separated one = separate_and_join(c, 1);
+  const Separated four = separate_and_join(c, 4);
+  ASSERT_EQ(one.natoms, four.natoms);
+  ASSERT_EQ(one.atoms, four.atoms);
+  ASSERT_EQ(one.x_s.size(), four.x_s.size());
+  for (size_t m = 0; m < one.x_s.size(); m++) ASSERT_TRUE(same_bits(one.x_s[m], four.x_s[m]));
+
+  FileIO io;
+  load(io, c, false);
+  size_t s = 0;
+  for (size_t m = 0; m < one.natoms.size(); m++) {
+    const int count = one.natoms[m];
+    std::vector<double> x_s;
+    std::vector<double> radii;
+    std::vector<int> types;
+    for (int j = 0; j < count; j++) {
+      const int g = one.atoms[s + static_cast<size_t>(j)];
+      x_s.insert(x_s.end(), &c.x_s[3 * g], &c.x_s[3 * g] + 3);
+      radii.push_back(io.find_element_radius_from_index(c.atypes[g]));
+      types.push_back(c.atypes[g]);
+    }
+    s += static_cast<size_t>(count);
+    ASSERT_EQ(io.join_molecule_atoms(count, radii.data(), x_s.data()), count);
+    io.shift_molecule_centre(static_cast<int>(m) + 1, count, types.data(), x_s.data(), false);
+    ASSERT_TRUE(same_bits(x_s, one.x_s[m])) << "molecule " << m + 1;
   }
 }
 

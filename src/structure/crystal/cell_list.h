@@ -78,7 +78,21 @@ class PeriodicCellList {
       return;
     }
     for (int j : always_) visit(j);
-    for (const Grid& g : grids_) visit_grid(g, f, margin, visit);
+    for (const Grid& g : grids_) visit_grid(g, f, margin, bounds_, visit);
+  }
+
+  // As for_each_candidate (nothing set) for wider bounds than the list's: the bins met are
+  // found from the bounds given, so any bounds work; wider ones visit more bins.
+  template <class Visit>
+  void for_each_candidate_within(const Vec3& p, const double bounds[3], Visit visit) const {
+    double f[3];
+    double margin[3];
+    if (!wrap(p, f, margin)) {
+      for (int j = 0; j < natoms_; j++) visit(j);
+      return;
+    }
+    for (int j : always_) visit(j);
+    for (const Grid& g : grids_) visit_grid(g, f, margin, bounds, visit);
   }
 
   // Bins along an axis of the grid of positions within 2^20 cells (1 when it holds no atom).
@@ -178,19 +192,20 @@ class PeriodicCellList {
   static size_t bin_index(const Grid& g, const double f[3]);
   const Grid* grid_of_classes(const int classes[3]) const;
 
-  // Visits the candidates of fractional parts f (margin: the query's) in one grid: the bins
-  // within reach on each axis, each atom tested against the reach.
+  // Visits the candidates of fractional parts f (margin: the query's) within bounds in one grid:
+  // the bins within reach on each axis, each atom tested against the reach.
   template <class Visit>
-  void visit_grid(const Grid& g, const double f[3], const double margin[3], Visit& visit) const {
+  void visit_grid(const Grid& g, const double f[3], const double margin[3], const double bounds[3],
+                  Visit& visit) const {
     double reach[3];
     int first[3] = {0, 0, 0};
     int last[3] = {0, 0, 0};
     bool whole[3];
     for (int k = 0; k < 3; k++) {
       if (g.classes[k] == 0 && margin[k] <= kClassMargins[0]) {  // both within 2^20 cells
-        reach[k] = bounds_[k] + kStoredFractionSlack;
+        reach[k] = bounds[k] + kStoredFractionSlack;
       } else {
-        reach[k] = bounds_[k] + added_margin(margin[k]) + added_margin(g.margin[k]) +
+        reach[k] = bounds[k] + added_margin(margin[k]) + added_margin(g.margin[k]) +
                    kStoredFractionSlack;
       }
       whole[k] = !bins_met(f[k], reach[k], g.nbins[k], &first[k], &last[k]);

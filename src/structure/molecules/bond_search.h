@@ -62,21 +62,31 @@ class JoinFrontier {
     return next;
   }
 
-  // Marks m joined and queues every waiting candidate i != m of m (at position p) that
-  // bonded(i, m) accepts. Returns how many of those are not wide (wide atoms bond to all).
-  template <class Bonded>
-  int join(int m, const PeriodicCellList& cells, const Vec3& p, const RadiusSplit& split,
-           Bonded bonded) {
+  // Marks m joined and queues every waiting candidate i != m of m that bonded(i, m) accepts;
+  // candidates(visit) calls visit(i) for each candidate i. Returns how many of those are not
+  // wide (wide atoms bond to all; wide may be null when none is).
+  template <class Candidates, class Bonded>
+  int join(int m, Candidates candidates, const char* wide, Bonded bonded) {
     state_[m] = kJoined;
     int partners = 0;
-    cells.for_each_candidate(p, split.wide[m] != 0, [&](int i) {
+    candidates([&](int i) {
       if (state_[i] == kWaiting && i != m && bonded(i, m)) {
         state_[i] = kQueued;
         queue_.push(i);
-        if (!split.wide[i]) partners++;
+        if (wide == nullptr || !wide[i]) partners++;
       }
     });
     return partners;
+  }
+
+  // join with the candidates of m (at position p) from a cell list.
+  template <class Bonded>
+  int join(int m, const PeriodicCellList& cells, const Vec3& p, const RadiusSplit& split,
+           Bonded bonded) {
+    const auto candidates = [&](auto visit) {
+      cells.for_each_candidate(p, split.wide[m] != 0, visit);
+    };
+    return join(m, candidates, split.wide.data(), bonded);
   }
 
  private:

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bond_graph.h"
 #include "fatal.h"
 #include "fileio.h"
 #include "text_format.h"
@@ -15,7 +16,8 @@ namespace {
 const int kCrystalMode = 2;
 const int kMoleculeFileMode = 1;
 
-// Copies each unit-cell molecule's element indexes and fractional coordinates, in join order.
+// Copies each unit-cell molecule's element indexes and fractional coordinates, in join order;
+// the Cartesian ones follow the joining.
 void copy_crystal_molecules(FileIO& io) {
   const size_t nmols = io.ucell_mol_natoms.size();
   io.nmols = static_cast<int>(nmols);
@@ -31,7 +33,6 @@ void copy_crystal_molecules(FileIO& io) {
     io.mol_natoms[k] = n;
     io.mol_files[k] = strprintf("mol%d.mol", static_cast<int>(k) + 1);
     io.mol_atypes[k].resize(static_cast<size_t>(n));
-    io.mol_x[k].resize(3 * static_cast<size_t>(n));
     io.mol_x_s[k].resize(3 * static_cast<size_t>(n));
     for (int j = 0; j < n; j++) {
       const int g = io.ucell_mol_atoms.at(s + static_cast<size_t>(j));
@@ -42,6 +43,13 @@ void copy_crystal_molecules(FileIO& io) {
   }
 }
 
+// Whether cell_bonds lists the molecule of n atoms at places first.. of ucell_mol_atoms.
+bool listed(const FileIO& io, size_t first, int n) {
+  const CellBondGraph* graph = io.cell_bonds.get();
+  return graph != nullptr && first >= graph->first_number() &&
+         first + static_cast<size_t>(n) <= graph->first_number() + graph->atoms();
+}
+
 // Makes each molecule whole, its Cartesian coordinates from the moved fractional ones, and the
 // cell vectors from the lattice matrix.
 void make_molecules_whole(FileIO& io, bool verbose) {
@@ -49,10 +57,22 @@ void make_molecules_whole(FileIO& io, bool verbose) {
     std::fputs("Make whole molecules...\n", stdout);
     std::fflush(stdout);
   }
+  size_t first = 0;  // place of the molecule's first atom in ucell_mol_atoms
   for (int k = 1; k <= io.nmols; k++) {
     const size_t m = static_cast<size_t>(k) - 1;
     const int n = io.mol_natoms[m];
-    io.make_whole_molecule(k, n, io.mol_atypes[m].data(), io.mol_x_s[m].data(), verbose);
+    if (listed(io, first, n)) {
+      io.make_whole_cell_molecule(k, first, n, io.mol_atypes[m].data(), io.mol_x_s[m].data(),
+                                  verbose);
+    } else {
+      io.make_whole_molecule(k, n, io.mol_atypes[m].data(), io.mol_x_s[m].data(), verbose);
+    }
+    first += static_cast<size_t>(n);
+  }
+  io.cell_bonds.reset();  // before the Cartesian copies take its room
+  for (size_t m = 0; m < io.mol_x_s.size(); m++) {
+    const int n = io.mol_natoms[m];
+    io.mol_x[m].resize(3 * static_cast<size_t>(n));
     for (int j = 0; j < n; j++) {
       set_atom(io.mol_x[m], j, mul(io.latt3x3, atom_at(io.mol_x_s[m], j)));
     }

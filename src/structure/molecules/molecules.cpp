@@ -1,9 +1,13 @@
 // Separation of the unit-cell atoms into bonded molecules across the periodic cell faces.
 #include <cstdio>
+#include <limits>
+#include <memory>
 #include <vector>
 
+#include "bond_graph.h"
 #include "bond_search.h"
 #include "cell_list.h"
+#include "element_tables.h"
 #include "fatal.h"
 #include "fileio.h"
 #include "text_format.h"
@@ -50,43 +54,108 @@ void FileIO::check_cell_crowding(int natoms) const {
   }
 }
 
-// The lowest-numbered unassigned atom bonded to any member joins next (see JoinFrontier).
-void FileIO::separate_cif_molecules(bool verbose) {
-  const int natoms = natoms_cif > 0 ? natoms_cif : 0;
-  const RadiusSplit radii = split_wide_radii(cif_bond_radius.data(), natoms);
-  check_cell_crowding(natoms);
-  const PeriodicCellList cells =
-      bonding_cell_list(latt3x3, bond_factor, cif_x_s.data(), natoms, radii);
-  const double volume = cell_volume(latt3x3);
-  for (const BinFill& fill : cells.fullest_bins()) {
-    if (fill.atoms > crowd_bound(fill.share * volume))
-      fatal_crowded_region(place::kCrowdedRegion, crystal_file, fill.atoms, fill.share * volume);
-  }
+namespace {
 
-  JoinFrontier frontier(natoms);
+// Grows each molecule from its lowest unassigned atom into io.ucell_mol_*; join(m) adds m's
+// bonded atoms to the frontier and returns how many of them count as its partners.
+template <class Join>
+void grow_molecules(FileIO& io, int natoms, JoinFrontier& frontier, Join join) {
   std::vector<int> members;
   members.reserve(static_cast<size_t>(natoms));
-  // cif_atoms_bonded's decision, without its length.
-  const auto bonded = [this](int i, int m) {
-    return shorter_than(cell_displacement(*this, i, m), cif_bond_threshold(i, m));
-  };
-  const auto join = [&](int m) {
+  const auto add = [&](int m) {
     members.push_back(m);
-    const int partners = frontier.join(m, cells, atom_at(cif_x_s, m), radii, bonded);
-    if (!radii.wide[m] && partners > kMaxBondPartners)
-      fatal_bond_partners(place::kCrowdedPartners, crystal_file, "unit-cell atom", m + 1);
+    if (join(m) > kMaxBondPartners)
+      fatal_bond_partners(place::kCrowdedPartners, io.crystal_file, "unit-cell atom", m + 1);
   };
   int seed = 0;
   int placed = 0;
   while (placed < natoms) {
     while (!frontier.waiting(seed)) seed++;  // the frontier is empty: none is queued
     members.clear();
-    join(seed);
-    while (!frontier.empty()) join(frontier.pop());
-    ucell_mol_natoms.push_back(static_cast<int>(members.size()));
-    ucell_mol_atoms.insert(ucell_mol_atoms.end(), members.begin(), members.end());
+    add(seed);
+    while (!frontier.empty()) add(frontier.pop());
+    io.ucell_mol_natoms.push_back(static_cast<int>(members.size()));
+    io.ucell_mol_atoms.insert(io.ucell_mol_atoms.end(), members.begin(), members.end());
     placed += static_cast<int>(members.size());
   }
+}
+
+void separate_by_cell_list(FileIO& io, int natoms, const PeriodicCellList& cells,
+                           const RadiusSplit& radii) {
+  JoinFrontier frontier(natoms);
+  // cif_atoms_bonded's decision, without its length.
+  const auto bonded = [&io](int i, int m) {
+    return shorter_than(cell_displacement(io, i, m), io.cif_bond_threshold(i, m));
+  };
+  grow_molecules(io, natoms, frontier, [&](int m) {
+    const int partners = frontier.join(m, cells, atom_at(io.cif_x_s, m), radii, bonded);
+    return radii.wide[m] ? 0 : partners;
+  });
+}
+
+// The listed pairs already carry the separation's test. The atoms listed are then renumbered by
+// their places in ucell_mol_atoms, where the joining finds them.
+void separate_by_listed_bonds(FileIO& io, int natoms, CellBondGraph& listed) {
+  const size_t first = io.ucell_mol_atoms.size();
+  JoinFrontier frontier(natoms);
+  grow_molecules(io, natoms, frontier, [&](int m) {
+    const auto bonded_atoms = [&](auto visit) {
+      listed.for_each_near(m, [&](int i, bool bonded) {
+        if (bonded) visit(i);
+      });
+    };
+    return frontier.join(m, bonded_atoms, nullptr, [](int, int) { return true; });
+  });
+  std::vector<int> place(static_cast<size_t>(natoms));
+  for (size_t k = first; k < io.ucell_mol_atoms.size(); k++) {
+    place[static_cast<size_t>(io.ucell_mol_atoms[k])] = static_cast<int>(k);
+  }
+  listed.renumber(place, first);
+}
+
+// The joining's covalent radius of each atom; NaN for an element the table does not hold, which
+// keeps the crystal off the listed path (the joining reports it).
+std::vector<double> joining_radii(const FileIO& io, int natoms) {
+  std::vector<double> radii(static_cast<size_t>(natoms));
+  for (int i = 0; i < natoms; i++) {
+    const int index = io.cif_atypes[i];
+    radii[i] = index >= 0 && index < kElementRows ? io.find_element_radius_from_index(index)
+                                                  : std::numeric_limits<double>::quiet_NaN();
+  }
+  return radii;
+}
+
+std::shared_ptr<CellBondGraph> list_cell_bonds(const FileIO& io, int natoms,
+                                               const PeriodicCellList& cells) {
+  if (static_cast<size_t>(natoms) > io.cif_atypes.size()) return nullptr;
+  const std::vector<double> joining = joining_radii(io, natoms);
+  const CellBondGraph::Radii radii = {io.cif_bond_radius.data(), joining.data()};
+  return CellBondGraph::build(io.latt3x3, io.bond_factor, io.cif_x_s.data(), natoms, radii,
+                              cells);
+}
+
+}  // namespace
+
+// The lowest-numbered unassigned atom bonded to any member joins next (see JoinFrontier).
+void FileIO::separate_cif_molecules(bool verbose) {
+  const int natoms = natoms_cif > 0 ? natoms_cif : 0;
+  const RadiusSplit radii = split_wide_radii(cif_bond_radius.data(), natoms);
+  check_cell_crowding(natoms);
+  std::shared_ptr<CellBondGraph> listed;
+  {
+    const PeriodicCellList cells =
+        bonding_cell_list(latt3x3, bond_factor, cif_x_s.data(), natoms, radii);
+    const double volume = cell_volume(latt3x3);
+    for (const BinFill& fill : cells.fullest_bins()) {
+      if (fill.atoms > crowd_bound(fill.share * volume))
+        fatal_crowded_region(place::kCrowdedRegion, crystal_file, fill.atoms,
+                             fill.share * volume);
+    }
+    listed = list_cell_bonds(*this, natoms, cells);
+    if (listed == nullptr) separate_by_cell_list(*this, natoms, cells, radii);
+  }
+  if (listed != nullptr) separate_by_listed_bonds(*this, natoms, *listed);
+  cell_bonds = listed;
   if (verbose) {
     // The number of molecules, then the atom count of each after one blank.
     std::printf("  Unit cell nmols  = %d\n", static_cast<int>(ucell_mol_natoms.size()));

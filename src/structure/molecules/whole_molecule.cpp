@@ -3,6 +3,7 @@
 #include <limits>
 #include <vector>
 
+#include "bond_graph.h"
 #include "bond_search.h"
 #include "cell_list.h"
 #include "fatal.h"
@@ -18,26 +19,37 @@ constexpr double kCentreUpper = 1.0000000596046448;
 
 }  // namespace
 
-bool FileIO::molecule_atoms_bonded(const double* x_s, const double* radii, int i, int m,
-                                   double* dist, Vec3* xi_new) const {
-  const double threshold = bond_factor * (radii[m] + radii[i]);
-  const Vec3 xi = atom_at(x_s, i);
-  const Vec3 xm = atom_at(x_s, m);
+namespace {
+
+// The joining's test of atom i (at xi) against member m (at xm) for the bound threshold: the raw
+// displacement first, then the wrapped image. When bonded, the place i takes goes to *xi_new
+// and the Cartesian displacement tested to *v.
+bool join_image(const double latt[3][3], const Vec3& xi, const Vec3& xm, double threshold,
+                Vec3* xi_new, Vec3* v) {
   const Vec3 raw_d = xm - xi;
-  const Vec3 raw_v = mul(latt3x3, raw_d);
-  if (shorter_than(raw_v, threshold)) {
+  *v = mul(latt, raw_d);
+  if (shorter_than(*v, threshold)) {
     *xi_new = xi;
-    *dist = magnitude(raw_v);
     return true;
   }
-  const Vec3 d = each(raw_d, wrap_displacement_full);
-  const Vec3 wrapped_v = mul(latt3x3, d);
-  if (shorter_than(wrapped_v, threshold)) {
+  const Vec3 d = each(raw_d, FileIO::wrap_displacement_full);
+  *v = mul(latt, d);
+  if (shorter_than(*v, threshold)) {
     *xi_new = xm - d;  // the image of i next to m
-    *dist = magnitude(wrapped_v);
     return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool FileIO::molecule_atoms_bonded(const double* x_s, const double* radii, int i, int m,
+                                   double* dist, Vec3* xi_new) const {
+  const double threshold = bond_factor * (radii[m] + radii[i]);
+  Vec3 v{};
+  if (!join_image(latt3x3, atom_at(x_s, i), atom_at(x_s, m), threshold, xi_new, &v)) return false;
+  *dist = magnitude(v);
+  return true;
 }
 
 void FileIO::find_bond_atom_one(int natoms, double* x_s, const double* radii, const int* unplaced,
@@ -141,17 +153,84 @@ void FileIO::shift_molecule_centre(int imol, int natoms, const int* atypes, doub
   }
 }
 
-void FileIO::make_whole_molecule(int imol, int natoms, const int* atypes, double* x_s,
-                                 bool verbose) const {
-  if (natoms <= 0) return;  // callers never pass an empty molecule
+namespace {
+
+// Joins a molecule listed in io.cell_bonds as join_molecule_atoms does: each member's candidates
+// are its listed atoms within the molecule. A queued atom keeps the member that first bonded it
+// and takes its image from that member when it joins (neither moves in between). Radii come
+// from the element table as needed (types checked when the list was made).
+int join_listed_molecule(const FileIO& io, size_t first, int natoms, const int* atypes,
+                         double* x_s) {
+  const CellBondGraph& graph = *io.cell_bonds;
+  const size_t n = static_cast<size_t>(natoms);
+  JoinFrontier frontier(natoms);
+  std::vector<int> partner(n);
+  const auto image = [&](int i, int m, Vec3* xi_new) {
+    const double threshold =
+        io.bond_factor * (io.find_element_radius_from_index(atypes[m]) +
+                          io.find_element_radius_from_index(atypes[i]));
+    Vec3 v{};
+    return join_image(io.latt3x3, atom_at(x_s, i), atom_at(x_s, m), threshold, xi_new, &v);
+  };
+  const auto bonded = [&](int i, int m) {
+    Vec3 xi_new{};
+    if (!image(i, m, &xi_new)) return false;
+    partner[static_cast<size_t>(i)] = m;
+    return true;
+  };
+  int nplaced = 0;
+  const auto join = [&](int m) {
+    nplaced++;
+    const int owner = io.ucell_mol_atoms[first + static_cast<size_t>(m)];
+    const auto candidates = [&](auto visit) {
+      graph.for_each_near(owner, [&](int place, bool) {
+        const size_t local = static_cast<size_t>(place) - first;  // wraps when place < first
+        if (local < n) visit(static_cast<int>(local));
+      });
+    };
+    if (frontier.join(m, candidates, nullptr, bonded) > kMaxBondPartners)
+      fatal_bond_partners(place::kCrowdedWholePartners, io.crystal_file,
+                          "atom of a whole molecule", m + 1);
+  };
+  join(0);  // the anchor, never moved
+  while (!frontier.empty()) {
+    const int next = frontier.pop();
+    Vec3 xi_new{};
+    image(next, partner[static_cast<size_t>(next)], &xi_new);
+    set_atom(x_s, next, xi_new);
+    join(next);
+  }
+  return nplaced;
+}
+
+std::vector<double> covalent_radii(const FileIO& io, int natoms, const int* atypes) {
   std::vector<double> radii(static_cast<size_t>(natoms));
-  for (int a = 0; a < natoms; a++) radii[a] = find_element_radius_from_index(atypes[a]);
-  const int nplaced = join_molecule_atoms(natoms, radii.data(), x_s);
+  for (int a = 0; a < natoms; a++) radii[a] = io.find_element_radius_from_index(atypes[a]);
+  return radii;
+}
+
+void check_all_placed(int nplaced, int natoms) {
   if (nplaced < natoms) {
     fatal_error(
         place::kNotWhole,
         strprintf("Not all atoms are bonded in the molecule!\nnat_bonded = %d, natoms = %d\n",
                   nplaced, natoms));
   }
+}
+
+}  // namespace
+
+void FileIO::make_whole_molecule(int imol, int natoms, const int* atypes, double* x_s,
+                                 bool verbose) const {
+  if (natoms <= 0) return;  // callers never pass an empty molecule
+  const std::vector<double> radii = covalent_radii(*this, natoms, atypes);
+  check_all_placed(join_molecule_atoms(natoms, radii.data(), x_s), natoms);
+  shift_molecule_centre(imol, natoms, atypes, x_s, verbose);
+}
+
+void FileIO::make_whole_cell_molecule(int imol, size_t first, int natoms, const int* atypes,
+                                      double* x_s, bool verbose) const {
+  if (natoms <= 0) return;
+  check_all_placed(join_listed_molecule(*this, first, natoms, atypes, x_s), natoms);
   shift_molecule_centre(imol, natoms, atypes, x_s, verbose);
 }

@@ -1,0 +1,73 @@
+// The near pairs of the unit-cell atoms, found once (in parallel) for both the separation into
+// molecules and the joining of each molecule, instead of a cell-list search per step.
+#ifndef FILEIO_BOND_GRAPH_H
+#define FILEIO_BOND_GRAPH_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "cell_list.h"
+
+// For each atom m, the atoms i != m whose per-axis nearest image (the separation's displacement)
+// is shorter than the larger of the separation's bonding bound and the joining's bound plus
+// kJoinSlackFraction of the cell, each flagged when it passes the separation's exact test.
+//
+// Why the list serves the joining: atoms move there only by whole cells (plus rounding far below
+// the slack), and with every fractional bound below kMaxGraphBound an image shorter than the
+// joining's bound has components within (-0.5, 0.5) on every axis, so it is the per-axis nearest
+// image. Crystals outside those conditions are not listed and take the cell-list search.
+class CellBondGraph {
+ public:
+  // Widest fractional bound (per axis) at which only the per-axis nearest image can bond.
+  static constexpr double kMaxGraphBound = 0.4;
+  // Largest |fractional coordinate| listed; rounding of moved atoms stays below 2^-27 of a cell.
+  static constexpr double kMaxListedCoordinate = 0x1p20;
+  // Slack (fractional, per axis) for the rounding of moved atoms in the joining.
+  static constexpr double kJoinSlackFraction = 0x1p-20;
+  // Listed pairs per atom at most on average; a crowd beyond it keeps the cell-list search.
+  static constexpr size_t kMaxNearPerAtom = 64;
+
+  struct Radii {
+    const double* separation;  // the separation's bonding radius per atom
+    const double* joining;     // the joining's covalent radius per atom
+  };
+
+  // The list for natoms atoms at fractional positions x_s in the cell latt, with candidates
+  // from cells (built for the separation's bound); null when a condition above fails.
+  static std::shared_ptr<CellBondGraph> build(const double latt[3][3], double bond_factor,
+                                              const double* x_s, int natoms, const Radii& radii,
+                                              const PeriodicCellList& cells);
+
+  int atoms() const { return natoms_; }
+
+  // Calls visit(i, bonded) for each listed atom i of atom m; bonded: the separation's test.
+  template <class Visit>
+  void for_each_near(int m, Visit visit) const {
+    const Chunk& c = chunks_[static_cast<size_t>(m) / kChunkAtoms];
+    const size_t k = static_cast<size_t>(m) % kChunkAtoms;
+    for (uint32_t e = c.start[k]; e < c.start[k + 1]; e++) {
+      visit(static_cast<int>(c.near[e] >> 1), (c.near[e] & 1U) != 0);
+    }
+  }
+
+  // Listed atoms i become new_number[i]; each list stays its owner's (by the old number).
+  // first: the lowest new number, so that first_number() + k names the k-th atom in the new
+  // order.
+  void renumber(const std::vector<int>& new_number, size_t first);
+  size_t first_number() const { return first_number_; }
+
+ private:
+  static constexpr size_t kChunkAtoms = 16384;
+  // Atoms chunk * kChunkAtoms + k own near[start[k], start[k + 1]); entries are 2 i + bonded.
+  struct Chunk {
+    std::vector<uint32_t> start;
+    std::vector<uint32_t> near;
+  };
+  int natoms_ = 0;
+  size_t first_number_ = 0;
+  std::vector<Chunk> chunks_;
+};
+
+#endif
