@@ -21,10 +21,14 @@ constexpr int kStatusHelp = 0;
 // in one by one (bytes).
 constexpr int kHeapBlockLimit = 32 << 20;
 constexpr int kHeapKeepLimit = 1 << 30;
+// One heap for every thread: what the parallel steps free is reused by the next step, not kept in
+// a heap of a thread that has ended. Their allocations are few and large, so sharing costs nothing.
+constexpr int kHeapArenas = 1;
 
 void keep_freed_memory_for_reuse() {
   mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
   mallopt(M_TRIM_THRESHOLD, kHeapKeepLimit);
+  mallopt(M_ARENA_MAX, kHeapArenas);
 }
 
 // The program's name: its first command-line word after the last "/" or "\" (argv[0] may be null).
