@@ -3,8 +3,7 @@
 #define FILEIO_BOND_SEARCH_H
 
 #include <cstddef>
-#include <functional>
-#include <queue>
+#include <cstdint>
 #include <vector>
 
 #include "cell_list.h"
@@ -45,22 +44,61 @@ void find_first_bonded(int natoms, const int* candidates, int nmembers, const in
   }
 }
 
+// A set of atom numbers below a bound that yields its lowest member quickly: one bit per atom,
+// and above each 64 bits one bit for whether any is set, level over level up to one word.
+class LowestFirstSet {
+ public:
+  explicit LowestFirstSet(size_t bound) {
+    size_t words = (bound + 63) / 64;
+    do {
+      levels_.emplace_back(words > 0 ? words : 1, 0);
+      words = (words + 63) / 64;
+    } while (levels_.back().size() > 1);
+  }
+
+  bool empty() const { return levels_.back()[0] == 0; }
+  void insert(size_t i) {
+    for (std::vector<uint64_t>& level : levels_) {
+      uint64_t& word = level[i / 64];
+      const bool had_any = word != 0;
+      word |= uint64_t{1} << (i % 64);
+      if (had_any) return;  // the levels above already mark this word
+      i /= 64;
+    }
+  }
+  // The lowest member, taken out of the set (which must not be empty).
+  size_t pop_lowest() {
+    size_t i = 0;
+    for (size_t l = levels_.size(); l-- > 0;) {
+      i = i * 64 + static_cast<size_t>(__builtin_ctzll(levels_[l][i]));
+    }
+    const size_t lowest = i;
+    for (std::vector<uint64_t>& level : levels_) {
+      uint64_t& word = level[i / 64];
+      word &= ~(uint64_t{1} << (i % 64));
+      if (word != 0) break;  // the word still has members: the levels above stay
+      i /= 64;
+    }
+    return lowest;
+  }
+
+ private:
+  std::vector<std::vector<uint64_t>> levels_;  // levels_[0]: one bit per atom
+};
+
 // The frontier of an indexed join: atoms wait until a member bonds to them, are then queued, and
 // join in ascending order. A pair's test result never changes, so each new member tests its
 // candidates once, and the smallest queued atom is exactly the one a full rescan would find.
 class JoinFrontier {
  public:
   explicit JoinFrontier(int natoms)
-      : state_(static_cast<size_t>(natoms), kWaiting), queue_(std::greater<int>(), room(natoms)) {}
+      : state_(natoms > 0 ? static_cast<size_t>(natoms) : 0, kWaiting),
+        queue_(natoms > 0 ? static_cast<size_t>(natoms) : 0) {}
 
   bool waiting(int i) const { return state_[i] == kWaiting; }
   bool empty() const { return queue_.empty(); }
   // The smallest queued atom, taken off the queue.
-  int pop() {
-    const int next = queue_.top();
-    queue_.pop();
-    return next;
-  }
+  int pop() { return static_cast<int>(queue_.pop_lowest()); }
 
   // Marks m joined and queues every waiting candidate i != m of m that bonded(i, m) accepts;
   // candidates(visit) calls visit(i) for each candidate i. Returns how many of those are not
@@ -72,7 +110,7 @@ class JoinFrontier {
     candidates([&](int i) {
       if (state_[i] == kWaiting && i != m && bonded(i, m)) {
         state_[i] = kQueued;
-        queue_.push(i);
+        queue_.insert(static_cast<size_t>(i));
         if (wide == nullptr || !wide[i]) partners++;
       }
     });
@@ -90,17 +128,9 @@ class JoinFrontier {
   }
 
  private:
-  // Queued atoms are a molecule's bonding front: room for a few dozen spares most regrowth.
-  static constexpr int kQueueRoom = 64;
-  static std::vector<int> room(int natoms) {
-    std::vector<int> v;
-    v.reserve(static_cast<size_t>(natoms < kQueueRoom ? (natoms > 0 ? natoms : 0) : kQueueRoom));
-    return v;
-  }
-
   enum : char { kWaiting, kQueued, kJoined };
   std::vector<char> state_;
-  std::priority_queue<int, std::vector<int>, std::greater<int>> queue_;
+  LowestFirstSet queue_;
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include "bond_graph.h"
 #include "bond_search.h"
 #include "cell_list.h"
+#include "element_tables.h"
 #include "fatal.h"
 #include "fileio.h"
 #include "text_format.h"
@@ -155,20 +156,29 @@ void FileIO::shift_molecule_centre(int imol, int natoms, const int* atypes, doub
 
 namespace {
 
+// find_element_radius_from_index of every element row (the same for every FileIO).
+const std::vector<double>& covalent_radius_table(const FileIO& io) {
+  static const std::vector<double> table = [&io] {
+    std::vector<double> radii(kElementRows);
+    for (int r = 0; r < kElementRows; r++) radii[r] = io.find_element_radius_from_index(r);
+    return radii;
+  }();
+  return table;
+}
+
 // Joins a molecule listed in io.cell_bonds as join_molecule_atoms does: each member's candidates
 // are its listed atoms within the molecule. A queued atom keeps the member that first bonded it
 // and takes its image from that member when it joins (neither moves in between). Radii come
-// from the element table as needed (types checked when the list was made).
+// from the element table (every type was checked to be a row when the list was made).
 int join_listed_molecule(const FileIO& io, size_t first, int natoms, const int* atypes,
                          double* x_s) {
   const CellBondGraph& graph = *io.cell_bonds;
   const size_t n = static_cast<size_t>(natoms);
   JoinFrontier frontier(natoms);
   std::vector<int> partner(n);
+  const std::vector<double>& radius = covalent_radius_table(io);
   const auto image = [&](int i, int m, Vec3* xi_new) {
-    const double threshold =
-        io.bond_factor * (io.find_element_radius_from_index(atypes[m]) +
-                          io.find_element_radius_from_index(atypes[i]));
+    const double threshold = io.bond_factor * (radius[atypes[m]] + radius[atypes[i]]);
     Vec3 v{};
     return join_image(io.latt3x3, atom_at(x_s, i), atom_at(x_s, m), threshold, xi_new, &v);
   };
