@@ -808,7 +808,7 @@ Separated separate_and_join(const Crystal& c, int threads) {
 // A framework of more atoms than one chunk of the list, in a cell that is not orthogonal: the
 // same molecules with one thread and with four, each joined as the cell-list joining does.
 TEST(ListedBonds, ChunksAndThreadsChangeNothing) {
-  const Crystal c = diamond_network(13, 97.0);  // 17576 atoms
+  const Crystal c = diamond_network(21, 97.0);  // 74088 atoms: several chunks of every step
   const Separated one = separate_and_join(c, 1);
   const Separated four = separate_and_join(c, 4);
   ASSERT_EQ(one.natoms, four.natoms);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "fatal.h"
+#include "parallel.h"
 #include "text_format.h"
 #include "vec3.h"
 
@@ -21,6 +22,8 @@ constexpr size_t kBinsPerAtom = 2;
 constexpr size_t kMinTotalBins = 64;
 // Up to this many atoms one bin is cheaper than visiting 27.
 constexpr int kOneBinAtoms = 32;
+// Atoms per chunk of the parallel steps of a build (below it, a build runs on one thread).
+constexpr size_t kBuildChunk = 65536;
 
 // Bins of one axis: each at least bound wide, and at least three (else one bin) so that a bin
 // and its two neighbours are distinct.
@@ -108,17 +111,33 @@ PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double b
                                    const std::vector<char>& always)
     : natoms_(natoms > 0 ? natoms : 0) {
   for (int k = 0; k < 3; k++) bounds_[k] = bounds[k];
-  // Members of each class triple met, in the order first met.
+  // Members of each class triple met, in the order first met. Whether an atom is a plain one
+  // (binned, within 2^20 cells on every axis) is worked out on all threads first.
+  const size_t n = static_cast<size_t>(natoms_);
+  std::vector<char> plain(n);
+  for_each_chunk(chunk_count(n, kBuildChunk), [&](size_t c) {
+    const size_t end = std::min(n, (c + 1) * kBuildChunk);
+    for (size_t i = c * kBuildChunk; i < end; i++) {
+      double f[3];
+      double margin[3];
+      plain[i] = !(i < always.size() && always[i]) && wrap(atom_at(x_s, static_cast<int>(i)), f,
+                                                           margin) &&
+                 class_of(margin[0]) == 0 && class_of(margin[1]) == 0 && class_of(margin[2]) == 0;
+    }
+  });
   std::vector<std::vector<int>> members;
   for (int i = 0; i < natoms_; i++) {
     double f[3];
     double margin[3];
-    if ((static_cast<size_t>(i) < always.size() && always[i]) ||
-        !wrap(atom_at(x_s, i), f, margin)) {
-      always_.push_back(i);
-      continue;
+    int classes[3] = {0, 0, 0};
+    if (!plain[static_cast<size_t>(i)]) {
+      if ((static_cast<size_t>(i) < always.size() && always[i]) ||
+          !wrap(atom_at(x_s, i), f, margin)) {
+        always_.push_back(i);
+        continue;
+      }
+      for (int k = 0; k < 3; k++) classes[k] = class_of(margin[k]);
     }
-    const int classes[3] = {class_of(margin[0]), class_of(margin[1]), class_of(margin[2])};
     size_t g = 0;
     while (g < grids_.size() && !std::equal(classes, classes + 3, grids_[g].classes)) g++;
     if (g == grids_.size()) {
@@ -130,6 +149,7 @@ PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double b
     }
     members[g].push_back(i);
   }
+  plain = std::vector<char>();
   for (size_t g = 0; g < grids_.size(); g++) {
     build_grid(grids_[g], x_s, members[g]);
   }
@@ -190,23 +210,28 @@ void PeriodicCellList::store_fraction(Grid& g, size_t s, const double* x_s, int 
 
 void PeriodicCellList::build_dense(Grid& g, const double* x_s, const std::vector<int>& members) {
   const size_t total = g.total_bins();
+  const size_t n = members.size();
   // Counting sort: start[k] first counts bin k, then marks its end, then (filled from the last
-  // atom down) its start, so that each bin holds its atoms in ascending order.
-  std::vector<uint32_t> bin_of_member(members.size());
+  // atom down) its start, so that each bin holds its atoms in ascending order. The bins and the
+  // stored fractions are worked out on all threads; the counts and places in order.
+  std::vector<uint32_t> bin_of_member(n);
+  for_each_chunk(chunk_count(n, kBuildChunk), [&](size_t c) {
+    const size_t end = std::min(n, (c + 1) * kBuildChunk);
+    for (size_t m = c * kBuildChunk; m < end; m++) {
+      bin_of_member[m] = static_cast<uint32_t>(bin_of_atom(g, x_s, members[m]));
+    }
+  });
   g.start.assign(total + 1, 0);
-  for (size_t m = 0; m < members.size(); m++) {
-    bin_of_member[m] = static_cast<uint32_t>(bin_of_atom(g, x_s, members[m]));
-    g.start[bin_of_member[m]]++;
-  }
+  for (size_t m = 0; m < n; m++) g.start[bin_of_member[m]]++;
   for (size_t k = 1; k < total; k++) g.start[k] += g.start[k - 1];
   g.start[total] = g.start[total - 1];  // total is at least 1
-  g.atoms.resize(members.size());
-  g.frac.resize(3 * members.size());
-  for (size_t m = members.size(); m-- > 0;) {
-    const size_t s = --g.start[bin_of_member[m]];
-    g.atoms[s] = members[m];
-    store_fraction(g, s, x_s, members[m]);
-  }
+  g.atoms.resize(n);
+  for (size_t m = n; m-- > 0;) g.atoms[--g.start[bin_of_member[m]]] = members[m];
+  g.frac.resize(3 * n);
+  for_each_chunk(chunk_count(n, kBuildChunk), [&](size_t c) {
+    const size_t end = std::min(n, (c + 1) * kBuildChunk);
+    for (size_t s = c * kBuildChunk; s < end; s++) store_fraction(g, s, x_s, g.atoms[s]);
+  });
 }
 
 void PeriodicCellList::build_sparse(Grid& g, const double* x_s, const std::vector<int>& members) {
