@@ -4,6 +4,7 @@
 #define FILEIO_FILEIO_H
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <initializer_list>
@@ -217,7 +218,20 @@ class FileIO {
   static double wrap_displacement_step(double v);
   // One value brought into [-0.5, 0.5] by whole steps (0.5 and -0.5 stay), exactly as repeated
   // displacement steps would, without a loop: huge values cannot stall it, infinity gives NaN.
-  static double wrap_displacement_full(double v);
+  // Every step of that loop is exact below 2^53, so it ends on the one value congruent to v in
+  // (-0.5, 0.5] (or [-0.5, 0.5) from below), which the fractional part gives exactly. Inline:
+  // the pair searches call it for every candidate.
+  static double wrap_displacement_full(double v) {
+    if (v > 0.5) {
+      const double r = v - std::floor(v);
+      return r > 0.5 ? r - 1.0 : r;
+    }
+    if (v < -0.5) {
+      const double r = v - std::ceil(v);
+      return r < -0.5 ? r + 1.0 : r;
+    }
+    return v;
+  }
 
   // --- Expansion to P1 (crystal/symmetry.cpp; near copies from crystal/cell_list.cpp) ---
   // Reads one operation text, symbolic (-x+1/2,y,z) or twelve numbers, into op (entries the

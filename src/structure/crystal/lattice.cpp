@@ -178,23 +178,6 @@ double FileIO::wrap_displacement_step(double v) {
   return v;
 }
 
-// Equal, bit for bit, to "while above 0.5 lose 1; then while below -0.5 gain 1": every step of
-// that loop is exact below 2^53, so it ends on the one value congruent to v in (-0.5, 0.5]
-// (or [-0.5, 0.5) from below), which the fractional part gives exactly.
-double FileIO::wrap_displacement_full(double v) {
-  if (v > 0.5) {
-    double r = v - std::floor(v);
-    if (r > 0.5) r -= 1.0;
-    return r;
-  }
-  if (v < -0.5) {
-    double r = v - std::ceil(v);
-    if (r < -0.5) r += 1.0;
-    return r;
-  }
-  return v;
-}
-
 void FileIO::PBC_scaled_x_wrap(double* x) const {
   for (int k = 0; k < 3; k++) x[k] = wrap_position_step(x[k]);
 }
