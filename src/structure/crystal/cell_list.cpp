@@ -127,10 +127,10 @@ PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double b
   });
   std::vector<std::vector<int>> members;
   for (int i = 0; i < natoms_; i++) {
-    double f[3];
-    double margin[3];
     int classes[3] = {0, 0, 0};
     if (!plain[static_cast<size_t>(i)]) {
+      double f[3];
+      double margin[3];
       if ((static_cast<size_t>(i) < always.size() && always[i]) ||
           !wrap(atom_at(x_s, i), f, margin)) {
         always_.push_back(i);
