@@ -290,11 +290,11 @@ class FileIO {
   // every atom can be joined.
   void make_whole_molecule(int imol, int natoms, const int* atypes, double* x_s,
                            bool verbose) const;
-  // make_whole_molecule for the unit-cell molecule at places first .. first + natoms - 1 of
-  // ucell_mol_atoms, whose atoms are at their unit-cell places in x_s: the candidates of each
-  // step come from cell_bonds, which must list those places.
-  void make_whole_cell_molecule(int imol, size_t first, int natoms, const int* atypes,
-                                double* x_s, bool verbose) const;
+  // make_whole_molecule for every molecule of mol_x_s (copies of the unit-cell molecules in
+  // ucell_mol_atoms order, which cell_bonds must list): the candidates of each step come from
+  // cell_bonds. Without verbose output the molecules are joined on all threads; a failure is
+  // reported for the first failing molecule, as one after another would.
+  void make_listed_molecules_whole(bool verbose);
   // The joining of make_whole_molecule, in the order of repeated find_bond_atom_one steps (found
   // through a periodic cell list): moves atoms next to their partners; returns the atoms placed.
   int join_molecule_atoms(int natoms, const double* radii, double* x_s) const;

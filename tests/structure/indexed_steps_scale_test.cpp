@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bond_graph.h"
+#include "death.h"
 #include "cell_list.h"
 #include "fileio.h"
 #include "parallel.h"
@@ -834,6 +835,49 @@ TEST(ListedBonds, ChunksAndThreadsChangeNothing) {
     ASSERT_EQ(io.join_molecule_atoms(count, radii.data(), x_s.data()), count);
     io.shift_molecule_centre(static_cast<int>(m) + 1, count, types.data(), x_s.data(), false);
     ASSERT_TRUE(same_bits(x_s, one.x_s[m])) << "molecule " << m + 1;
+  }
+}
+
+// Thousands of one-atom molecules, two of which the covalent radii cannot join: an H 1.25
+// angstrom from a C is bonded for the separation but not for the joining. With the molecules
+// joined on several threads, the failure reported is still the first in molecule order.
+TEST(ListedBondsDeathTest, FirstFailingMoleculeIsReportedWhateverTheThreads) {
+  const double a = 160.0;
+  Crystal c;
+  const double cell[6] = {a, a, a, 90, 90, 90};
+  std::copy(cell, cell + 6, c.cell);
+  const auto add = [&](int type, double x, double y, double z) {
+    c.x_s.insert(c.x_s.end(), {x / a, y / a, z / a});
+    c.atypes.push_back(type);
+  };
+  for (int i = 0; i < 38; i++) {
+    for (int j = 0; j < 38; j++) {
+      for (int k = 0; k < 3; k++) add(6, 2.0 + 4.0 * i, 2.0 + 4.0 * j, 2.0 + 4.0 * k);
+      if (i == 2 && j == 0) {  // early: C-C 1.5, the H 1.25 from the second C
+        add(6, 30.0, 150.0, 150.0);
+        add(1, 32.75, 150.0, 150.0);
+        add(6, 31.5, 150.0, 150.0);
+      }
+    }
+  }
+  add(6, 80.0, 150.0, 150.0);  // late: C and H 1.25 apart
+  add(1, 81.25, 150.0, 150.0);
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    EXPECT_FATAL(
+        {
+          limit_worker_threads(threads);
+          FileIO io;
+          load(io, c, false);
+          io.separate_cif_molecules(false);
+          if (io.cell_bonds == nullptr) std::abort();  // must take the listed path
+          io.input_mode = 2;
+          io.read_crystal_strcuture_files(false, false);
+        },
+        1,
+        "line 2670 : \n"
+        "Not all atoms are bonded in the molecule!\n"
+        "nat_bonded = 2, natoms = 3\n");
   }
 }
 

@@ -1,11 +1,13 @@
 // Per-molecule arrays of the crystal just read, each molecule made whole, and the tail shared by
 // both input modes: cell vectors, rebuilt lattice, then the bond-list files when asked for.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bond_graph.h"
 #include "fatal.h"
+#include "parallel.h"
 #include "fileio.h"
 #include "text_format.h"
 #include "vec3.h"
@@ -14,6 +16,8 @@
 namespace {
 
 const int kCrystalMode = 2;
+// Molecules per chunk of the parallel Cartesian copies.
+constexpr size_t kMoleculesPerChunk = 512;
 const int kMoleculeFileMode = 1;
 
 // Copies each unit-cell molecule's element indexes and fractional coordinates, in join order;
@@ -43,11 +47,11 @@ void copy_crystal_molecules(FileIO& io) {
   }
 }
 
-// Whether cell_bonds lists the molecule of n atoms at places first.. of ucell_mol_atoms.
-bool listed(const FileIO& io, size_t first, int n) {
+// Whether cell_bonds lists every atom of ucell_mol_atoms (one separation made them all).
+bool all_listed(const FileIO& io) {
   const CellBondGraph* graph = io.cell_bonds.get();
-  return graph != nullptr && first >= graph->first_number() &&
-         first + static_cast<size_t>(n) <= graph->first_number() + graph->atoms();
+  return graph != nullptr && graph->first_number() == 0 &&
+         static_cast<size_t>(graph->atoms()) == io.ucell_mol_atoms.size();
 }
 
 // Makes each molecule whole, its Cartesian coordinates from the moved fractional ones, and the
@@ -57,26 +61,27 @@ void make_molecules_whole(FileIO& io, bool verbose) {
     std::fputs("Make whole molecules...\n", stdout);
     std::fflush(stdout);
   }
-  size_t first = 0;  // place of the molecule's first atom in ucell_mol_atoms
-  for (int k = 1; k <= io.nmols; k++) {
-    const size_t m = static_cast<size_t>(k) - 1;
-    const int n = io.mol_natoms[m];
-    if (listed(io, first, n)) {
-      io.make_whole_cell_molecule(k, first, n, io.mol_atypes[m].data(), io.mol_x_s[m].data(),
-                                  verbose);
-    } else {
-      io.make_whole_molecule(k, n, io.mol_atypes[m].data(), io.mol_x_s[m].data(), verbose);
+  if (all_listed(io)) {
+    io.make_listed_molecules_whole(verbose);
+  } else {
+    for (int k = 1; k <= io.nmols; k++) {
+      const size_t m = static_cast<size_t>(k) - 1;
+      io.make_whole_molecule(k, io.mol_natoms[m], io.mol_atypes[m].data(), io.mol_x_s[m].data(),
+                             verbose);
     }
-    first += static_cast<size_t>(n);
   }
   io.cell_bonds.reset();  // before the Cartesian copies take its room
-  for (size_t m = 0; m < io.mol_x_s.size(); m++) {
-    const int n = io.mol_natoms[m];
-    io.mol_x[m].resize(3 * static_cast<size_t>(n));
-    for (int j = 0; j < n; j++) {
-      set_atom(io.mol_x[m], j, mul(io.latt3x3, atom_at(io.mol_x_s[m], j)));
+  const size_t nmol = io.mol_x_s.size();
+  for_each_chunk(chunk_count(nmol, kMoleculesPerChunk), [&](size_t c) {
+    const size_t end = std::min(nmol, (c + 1) * kMoleculesPerChunk);
+    for (size_t m = c * kMoleculesPerChunk; m < end; m++) {
+      const int n = io.mol_natoms[m];
+      io.mol_x[m].resize(3 * static_cast<size_t>(n));
+      for (int j = 0; j < n; j++) {
+        set_atom(io.mol_x[m], j, mul(io.latt3x3, atom_at(io.mol_x_s[m], j)));
+      }
     }
-  }
+  });
   io.get_cif_lattice_vectors(io.cellvec_a, io.cellvec_b, io.cellvec_c);
 }
 

@@ -1,4 +1,5 @@
 // Making one molecule whole across the cell faces and bringing its centre towards the cell.
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "element_tables.h"
 #include "fatal.h"
 #include "fileio.h"
+#include "parallel.h"
 #include "text_format.h"
 #include "vec3.h"
 
@@ -166,12 +168,19 @@ const std::vector<double>& covalent_radius_table(const FileIO& io) {
   return table;
 }
 
+// How a listed molecule's joining ended: atoms placed, and the first atom found with more
+// bonding partners than kMaxBondPartners (-1: none), where the joining stopped.
+struct JoinOutcome {
+  int placed = 0;
+  int crowded = -1;
+};
+
 // Joins a molecule listed in io.cell_bonds as join_molecule_atoms does: each member's candidates
 // are its listed atoms within the molecule. A queued atom keeps the member that first bonded it
 // and takes its image from that member when it joins (neither moves in between). Radii come
 // from the element table (every type was checked to be a row when the list was made).
-int join_listed_molecule(const FileIO& io, size_t first, int natoms, const int* atypes,
-                         double* x_s) {
+JoinOutcome join_listed_molecule(const FileIO& io, size_t first, int natoms, const int* atypes,
+                                 double* x_s) {
   const CellBondGraph& graph = *io.cell_bonds;
   const size_t n = static_cast<size_t>(natoms);
   JoinFrontier frontier(natoms);
@@ -188,9 +197,10 @@ int join_listed_molecule(const FileIO& io, size_t first, int natoms, const int* 
     partner[static_cast<size_t>(i)] = m;
     return true;
   };
-  int nplaced = 0;
+  JoinOutcome outcome;
+  // Joins m; false when m has too many partners.
   const auto join = [&](int m) {
-    nplaced++;
+    outcome.placed++;
     const int owner = io.ucell_mol_atoms[first + static_cast<size_t>(m)];
     const auto candidates = [&](auto visit) {
       graph.for_each_near(owner, [&](int place, bool) {
@@ -198,19 +208,19 @@ int join_listed_molecule(const FileIO& io, size_t first, int natoms, const int* 
         if (local < n) visit(static_cast<int>(local));
       });
     };
-    if (frontier.join(m, candidates, nullptr, bonded) > kMaxBondPartners)
-      fatal_bond_partners(place::kCrowdedWholePartners, io.crystal_file,
-                          "atom of a whole molecule", m + 1);
+    if (frontier.join(m, candidates, nullptr, bonded) <= kMaxBondPartners) return true;
+    outcome.crowded = m;
+    return false;
   };
-  join(0);  // the anchor, never moved
+  if (!join(0)) return outcome;  // the anchor, never moved
   while (!frontier.empty()) {
     const int next = frontier.pop();
     Vec3 xi_new{};
     image(next, partner[static_cast<size_t>(next)], &xi_new);
     set_atom(x_s, next, xi_new);
-    join(next);
+    if (!join(next)) return outcome;
   }
-  return nplaced;
+  return outcome;
 }
 
 std::vector<double> covalent_radii(const FileIO& io, int natoms, const int* atypes) {
@@ -238,9 +248,54 @@ void FileIO::make_whole_molecule(int imol, int natoms, const int* atypes, double
   shift_molecule_centre(imol, natoms, atypes, x_s, verbose);
 }
 
-void FileIO::make_whole_cell_molecule(int imol, size_t first, int natoms, const int* atypes,
-                                      double* x_s, bool verbose) const {
-  if (natoms <= 0) return;
-  check_all_placed(join_listed_molecule(*this, first, natoms, atypes, x_s), natoms);
-  shift_molecule_centre(imol, natoms, atypes, x_s, verbose);
+namespace {
+
+void report_join(const FileIO& io, const JoinOutcome& outcome, int natoms) {
+  if (outcome.crowded >= 0)
+    fatal_bond_partners(place::kCrowdedWholePartners, io.crystal_file, "atom of a whole molecule",
+                        outcome.crowded + 1);
+  check_all_placed(outcome.placed, natoms);
+}
+
+bool joined(const JoinOutcome& outcome, int natoms) {
+  return outcome.crowded < 0 && outcome.placed >= natoms;
+}
+
+// Molecules per chunk of the parallel joining.
+constexpr size_t kMoleculesPerChunk = 512;
+
+}  // namespace
+
+void FileIO::make_listed_molecules_whole(bool verbose) {
+  const size_t nmol = mol_x_s.size();
+  size_t first = 0;
+  std::vector<size_t> firsts(nmol);
+  for (size_t m = 0; m < nmol; m++) {
+    firsts[m] = first;
+    first += static_cast<size_t>(mol_natoms[m]);
+  }
+  const auto make_whole = [&](size_t m, bool print) {
+    const int n = mol_natoms[m];
+    const JoinOutcome outcome =
+        join_listed_molecule(*this, firsts[m], n, mol_atypes[m].data(), mol_x_s[m].data());
+    if (joined(outcome, n))
+      shift_molecule_centre(static_cast<int>(m) + 1, n, mol_atypes[m].data(), mol_x_s[m].data(),
+                            print);
+    return outcome;
+  };
+  if (verbose) {
+    // The centre lines come molecule by molecule, each before the next molecule's failure.
+    for (size_t m = 0; m < nmol; m++) report_join(*this, make_whole(m, true), mol_natoms[m]);
+    return;
+  }
+  // Without output, molecules join on all threads and the first failure in molecule order is
+  // reported after, as a run through them one by one would stop at it.
+  std::vector<JoinOutcome> outcomes(nmol);
+  for_each_chunk(chunk_count(nmol, kMoleculesPerChunk), [&](size_t c) {
+    const size_t end = std::min(nmol, (c + 1) * kMoleculesPerChunk);
+    for (size_t m = c * kMoleculesPerChunk; m < end; m++) outcomes[m] = make_whole(m, false);
+  });
+  for (size_t m = 0; m < nmol; m++) {
+    if (!joined(outcomes[m], mol_natoms[m])) report_join(*this, outcomes[m], mol_natoms[m]);
+  }
 }
