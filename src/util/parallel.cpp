@@ -1,6 +1,8 @@
 // Thread count of the deterministic parallel loops.
 #include "parallel.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -10,11 +12,23 @@ namespace {
 constexpr int kMaxWorkerThreads = 8;
 std::atomic<int> worker_limit{0};
 
+// CPUs this process may run on (a taskset or container limit counts), else the hardware's; asked
+// once, as the answer costs system calls.
+int usable_cpus() {
+  static const int cpus = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    const int hardware = static_cast<int>(std::thread::hardware_concurrency());
+    return hardware > 0 ? hardware : 1;
+  }();
+  return cpus;
+}
+
 }  // namespace
 
 int worker_threads() {
-  const int hardware = static_cast<int>(std::thread::hardware_concurrency());
-  int n = hardware > 0 ? std::min(hardware, kMaxWorkerThreads) : 1;
+  int n = std::min(usable_cpus(), kMaxWorkerThreads);
   const int limit = worker_limit.load();
   if (limit > 0) n = std::min(n, limit);
   return n;

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-// Threads a loop uses at most: the hardware's, capped at 8 (more gain little on memory-bound
-// steps); 1 when the hardware count is unknown.
+// Threads a loop uses at most: the CPUs the process may run on, capped at 8 (more gain little
+// on memory-bound steps); 1 when that count is unknown.
 int worker_threads();
 // Caps the threads of later loops (at least 1); 0 restores the hardware count. Tests use it to
 // show that results do not depend on the threads.
