@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
 #include "fileio.h"
 #include "parallel.h"
@@ -23,6 +24,9 @@ bool atoms_listable(const double* x_s, int natoms, const CellBondGraph::Radii& r
   }
   return true;
 }
+
+// Entries per chunk of the parallel renumbering.
+constexpr size_t kRenumberChunk = 1 << 18;
 
 double largest(const double* v, int n) {
   double top = 0.0;
@@ -46,7 +50,21 @@ std::shared_ptr<CellBondGraph> CellBondGraph::build(const double latt[3][3], dou
                                                     const double* x_s, int natoms,
                                                     const Radii& radii,
                                                     const PeriodicCellList& cells) {
-  if (natoms <= 0 || !atoms_listable(x_s, natoms, radii)) return nullptr;
+  // 32-bit list places: every listed pair twice, at most kMaxNearPerAtom per atom.
+  if (natoms <= 0 || static_cast<size_t>(natoms) > UINT32_MAX / kMaxNearPerAtom ||
+      !atoms_listable(x_s, natoms, radii))
+    return nullptr;
+  std::vector<Chunk> chunks;
+  if (!find_upper_pairs(latt, bond_factor, x_s, natoms, radii, cells, chunks)) return nullptr;
+  auto graph = std::make_shared<CellBondGraph>();
+  graph->natoms_ = natoms;
+  graph->list_both_ways(chunks);
+  return graph;
+}
+
+bool CellBondGraph::find_upper_pairs(const double latt[3][3], double bond_factor,
+                                     const double* x_s, int natoms, const Radii& radii,
+                                     const PeriodicCellList& cells, std::vector<Chunk>& chunks) {
   const double slack = join_slack(latt);
   const double rs = largest(radii.separation, natoms);
   const double rj = largest(radii.joining, natoms);
@@ -54,27 +72,25 @@ std::shared_ptr<CellBondGraph> CellBondGraph::build(const double latt[3][3], dou
   double bounds[3];
   fractional_bounds(latt, reach, bounds);
   for (double b : bounds) {
-    if (!(b < kMaxGraphBound)) return nullptr;
+    if (!(b < kMaxGraphBound)) return false;
   }
-
-  auto graph = std::make_shared<CellBondGraph>();
-  graph->natoms_ = natoms;
   const size_t n = static_cast<size_t>(natoms);
-  graph->chunks_.resize(chunk_count(n, kChunkAtoms));
+  chunks.resize(chunk_count(n, kChunkAtoms));
   std::atomic<bool> crowded{false};
-  for_each_chunk(graph->chunks_.size(), [&](size_t c) {
+  for_each_chunk(chunks.size(), [&](size_t c) {
     const size_t first = c * kChunkAtoms;
     const size_t count = std::min(kChunkAtoms, n - first);
-    const size_t room = count * kMaxNearPerAtom;
-    Chunk& chunk = graph->chunks_[c];
+    // Each pair is one entry here and two in the list.
+    const size_t room = count * kMaxNearPerAtom / 2;
+    Chunk& chunk = chunks[c];
     chunk.start.resize(count + 1);
-    chunk.near.reserve(4 * count);
+    chunk.near.reserve(2 * count);
     for (size_t k = 0; k < count && !crowded.load(std::memory_order_relaxed); k++) {
       const int m = static_cast<int>(first + k);
       chunk.start[k] = static_cast<uint32_t>(chunk.near.size());
       const Vec3 xm = atom_at(x_s, m);
       cells.for_each_candidate_within(xm, bounds, [&](int i) {
-        if (i == m) return;
+        if (i <= m) return;
         // The separation's displacement and tests, in its order of operations.
         const Vec3 v = mul(latt, each(xm - atom_at(x_s, i), FileIO::wrap_displacement_full));
         const bool bonded =
@@ -85,17 +101,52 @@ std::shared_ptr<CellBondGraph> CellBondGraph::build(const double latt[3][3], dou
       if (chunk.near.size() > room) crowded.store(true, std::memory_order_relaxed);
     }
     chunk.start[count] = static_cast<uint32_t>(chunk.near.size());
-    chunk.near.shrink_to_fit();
   });
-  if (crowded.load()) return nullptr;
-  return graph;
+  return !crowded.load();
+}
+
+// Counts each atom's entries (its pairs with higher atoms, then those with lower ones), then
+// places them: its own upper pairs first, the lower atoms after, in ascending order.
+void CellBondGraph::list_both_ways(const std::vector<Chunk>& chunks) {
+  const size_t n = static_cast<size_t>(natoms_);
+  start_.assign(n + 1, 0);
+  for (size_t c = 0; c < chunks.size(); c++) {
+    const Chunk& chunk = chunks[c];
+    for (size_t k = 0; k + 1 < chunk.start.size(); k++) {
+      start_[c * kChunkAtoms + k + 1] += chunk.start[k + 1] - chunk.start[k];
+    }
+    for (uint32_t e : chunk.near) start_[(e >> 1) + 1]++;
+  }
+  for (size_t m = 0; m < n; m++) start_[m + 1] += start_[m];
+  near_.resize(start_[n]);
+  std::vector<uint32_t> next(start_.begin(), start_.end() - 1);  // where each atom's next goes
+  for (size_t c = 0; c < chunks.size(); c++) {
+    const Chunk& chunk = chunks[c];
+    for (size_t k = 0; k + 1 < chunk.start.size(); k++) {
+      const size_t m = c * kChunkAtoms + k;
+      for (uint32_t e = chunk.start[k]; e < chunk.start[k + 1]; e++) {
+        near_[next[m]++] = chunk.near[e];
+      }
+    }
+  }
+  for (size_t c = 0; c < chunks.size(); c++) {
+    const Chunk& chunk = chunks[c];
+    for (size_t k = 0; k + 1 < chunk.start.size(); k++) {
+      const uint32_t owner = static_cast<uint32_t>(c * kChunkAtoms + k);
+      for (uint32_t e = chunk.start[k]; e < chunk.start[k + 1]; e++) {
+        near_[next[chunk.near[e] >> 1]++] = 2 * owner + (chunk.near[e] & 1U);
+      }
+    }
+  }
 }
 
 void CellBondGraph::renumber(const std::vector<int>& new_number, size_t first) {
   first_number_ = first;
-  for_each_chunk(chunks_.size(), [&](size_t c) {
-    for (uint32_t& e : chunks_[c].near) {
-      e = 2 * static_cast<uint32_t>(new_number[e >> 1]) + (e & 1U);
+  const size_t total = near_.size();
+  for_each_chunk(chunk_count(total, kRenumberChunk), [&](size_t c) {
+    const size_t end = std::min(total, (c + 1) * kRenumberChunk);
+    for (size_t e = c * kRenumberChunk; e < end; e++) {
+      near_[e] = 2 * static_cast<uint32_t>(new_number[near_[e] >> 1]) + (near_[e] & 1U);
     }
   });
 }

@@ -12,7 +12,10 @@
 
 // For each atom m, the atoms i != m whose per-axis nearest image (the separation's displacement)
 // is shorter than the larger of the separation's bonding bound and the joining's bound plus
-// kJoinSlackFraction of the cell, each flagged when it passes the separation's exact test.
+// kJoinSlackFraction of the cell, each flagged when it passes the separation's exact test. Both
+// tests give one answer for (i, m) and (m, i): the displacement of one is exactly the negative
+// of the other's (differences, the wrap and the matrix product round symmetrically), so each
+// pair is tested once and listed under both atoms.
 //
 // Why the list serves the joining: atoms move there only by whole cells (plus rounding far below
 // the slack), and with every fractional bound below kMaxGraphBound an image shorter than the
@@ -45,10 +48,9 @@ class CellBondGraph {
   // Calls visit(i, bonded) for each listed atom i of atom m; bonded: the separation's test.
   template <class Visit>
   void for_each_near(int m, Visit visit) const {
-    const Chunk& c = chunks_[static_cast<size_t>(m) / kChunkAtoms];
-    const size_t k = static_cast<size_t>(m) % kChunkAtoms;
-    for (uint32_t e = c.start[k]; e < c.start[k + 1]; e++) {
-      visit(static_cast<int>(c.near[e] >> 1), (c.near[e] & 1U) != 0);
+    const size_t k = static_cast<size_t>(m);
+    for (uint32_t e = start_[k]; e < start_[k + 1]; e++) {
+      visit(static_cast<int>(near_[e] >> 1), (near_[e] & 1U) != 0);
     }
   }
 
@@ -60,14 +62,25 @@ class CellBondGraph {
 
  private:
   static constexpr size_t kChunkAtoms = 16384;
-  // Atoms chunk * kChunkAtoms + k own near[start[k], start[k + 1]); entries are 2 i + bonded.
+  // The pairs (m, i) with i > m that atoms chunk * kChunkAtoms + k find: atom k's entries are
+  // near[start[k], start[k + 1]), each 2 i + bonded.
   struct Chunk {
     std::vector<uint32_t> start;
     std::vector<uint32_t> near;
   };
+  // Each pair found once, from its lower atom, on all threads; false when the atoms crowd
+  // beyond kMaxNearPerAtom.
+  static bool find_upper_pairs(const double latt[3][3], double bond_factor, const double* x_s,
+                               int natoms, const Radii& radii, const PeriodicCellList& cells,
+                               std::vector<Chunk>& chunks);
+  // Lists every pair under both its atoms.
+  void list_both_ways(const std::vector<Chunk>& chunks);
+
   int natoms_ = 0;
   size_t first_number_ = 0;
-  std::vector<Chunk> chunks_;
+  // Atom m's entries are near_[start_[m], start_[m + 1]), each 2 i + bonded.
+  std::vector<uint32_t> start_;
+  std::vector<uint32_t> near_;
 };
 
 #endif
