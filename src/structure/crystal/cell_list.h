@@ -78,21 +78,25 @@ class PeriodicCellList {
       return;
     }
     for (int j : always_) visit(j);
-    for (const Grid& g : grids_) visit_grid(g, f, margin, bounds_, visit);
+    for (const Grid& g : grids_) visit_grid(g, f, margin, bounds_, 0, visit);
   }
 
-  // As for_each_candidate (nothing set) for wider bounds than the list's: the bins met are
-  // found from the bounds given, so any bounds work; wider ones visit more bins.
+  // As for_each_candidate (nothing set) for wider bounds than the list's, and for the atoms
+  // numbered from lowest only: the bins met are found from the bounds given, so any bounds work;
+  // wider ones visit more bins.
   template <class Visit>
-  void for_each_candidate_within(const Vec3& p, const double bounds[3], Visit visit) const {
+  void for_each_candidate_within(const Vec3& p, const double bounds[3], int lowest,
+                                 Visit visit) const {
     double f[3];
     double margin[3];
     if (!wrap(p, f, margin)) {
-      for (int j = 0; j < natoms_; j++) visit(j);
+      for (int j = lowest > 0 ? lowest : 0; j < natoms_; j++) visit(j);
       return;
     }
-    for (int j : always_) visit(j);
-    for (const Grid& g : grids_) visit_grid(g, f, margin, bounds, visit);
+    for (int j : always_) {
+      if (j >= lowest) visit(j);
+    }
+    for (const Grid& g : grids_) visit_grid(g, f, margin, bounds, lowest, visit);
   }
 
   // Bins along an axis of the grid of positions within 2^20 cells (1 when it holds no atom).
@@ -192,11 +196,11 @@ class PeriodicCellList {
   static size_t bin_index(const Grid& g, const double f[3]);
   const Grid* grid_of_classes(const int classes[3]) const;
 
-  // Visits the candidates of fractional parts f (margin: the query's) within bounds in one grid:
-  // the bins within reach on each axis, each atom tested against the reach.
+  // Visits the candidates numbered from lowest of fractional parts f (margin: the query's) within
+  // bounds in one grid: the bins within reach on each axis, each atom tested against the reach.
   template <class Visit>
   void visit_grid(const Grid& g, const double f[3], const double margin[3], const double bounds[3],
-                  Visit& visit) const {
+                  int lowest, Visit& visit) const {
     double reach[3];
     int first[3] = {0, 0, 0};
     int last[3] = {0, 0, 0};
@@ -210,6 +214,9 @@ class PeriodicCellList {
       }
       whole[k] = !bins_met(f[k], reach[k], g.nbins[k], &first[k], &last[k]);
     }
+    const auto slots = [&](size_t from, size_t to) {
+      visit_slots(g, from, to, f, reach, lowest, visit);
+    };
     const int na = whole[0] ? g.nbins[0] : last[0] - first[0] + 1;
     const int nb = whole[1] ? g.nbins[1] : last[1] - first[1] + 1;
     const int nc = g.nbins[2];
@@ -221,29 +228,30 @@ class PeriodicCellList {
         // slots, or two where the run wraps round the cell.
         const size_t row = (static_cast<size_t>(a) * g.nbins[1] + bb) * nc;
         if (whole[2]) {
-          visit_slots(g, g.first_slot(row), g.first_slot(row + nc), f, reach, visit);
+          slots(g.first_slot(row), g.first_slot(row + nc));
           continue;
         }
         const int lo = first[2];
         const int hi = last[2] + 1;  // exclusive
         if (lo < 0) {
-          visit_slots(g, g.first_slot(row + nc + lo), g.first_slot(row + nc), f, reach, visit);
-          visit_slots(g, g.first_slot(row), g.first_slot(row + hi), f, reach, visit);
+          slots(g.first_slot(row + nc + lo), g.first_slot(row + nc));
+          slots(g.first_slot(row), g.first_slot(row + hi));
         } else if (hi > nc) {
-          visit_slots(g, g.first_slot(row + lo), g.first_slot(row + nc), f, reach, visit);
-          visit_slots(g, g.first_slot(row), g.first_slot(row + hi - nc), f, reach, visit);
+          slots(g.first_slot(row + lo), g.first_slot(row + nc));
+          slots(g.first_slot(row), g.first_slot(row + hi - nc));
         } else {
-          visit_slots(g, g.first_slot(row + lo), g.first_slot(row + hi), f, reach, visit);
+          slots(g.first_slot(row + lo), g.first_slot(row + hi));
         }
       }
     }
   }
-  // Visits the atoms of slots [from, to) whose periodic displacement from the fractional parts f
-  // lies within reach on every axis.
+  // Visits the atoms of slots [from, to), numbered from lowest, whose periodic displacement from
+  // the fractional parts f lies within reach on every axis.
   template <class Visit>
   static void visit_slots(const Grid& g, size_t from, size_t to, const double f[3],
-                          const double reach[3], Visit& visit) {
+                          const double reach[3], int lowest, Visit& visit) {
     for (size_t s = from; s < to; s++) {
+      if (g.atoms[s] < lowest) continue;
       const float* fs = &g.frac[3 * s];
       // Non-short-circuit: three cheap tests beat three unpredictable branches.
       const int inside = static_cast<int>(within(double{fs[0]} - f[0], reach[0])) &

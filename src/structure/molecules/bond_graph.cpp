@@ -89,8 +89,7 @@ bool CellBondGraph::find_upper_pairs(const double latt[3][3], double bond_factor
       const int m = static_cast<int>(first + k);
       chunk.start[k] = static_cast<uint32_t>(chunk.near.size());
       const Vec3 xm = atom_at(x_s, m);
-      cells.for_each_candidate_within(xm, bounds, [&](int i) {
-        if (i <= m) return;
+      cells.for_each_candidate_within(xm, bounds, m + 1, [&](int i) {
         // The separation's displacement and tests, in its order of operations.
         const Vec3 v = mul(latt, each(xm - atom_at(x_s, i), FileIO::wrap_displacement_full));
         const bool bonded =
