@@ -14,6 +14,7 @@
 #include "cell_fixture.h"
 #include "death.h"
 #include "fileio.h"
+#include "ordered_rows.h"
 #include "parallel.h"
 #include "temp_dir.h"
 
@@ -21,8 +22,8 @@ namespace {
 
 const char* const kLastHeaderLine = "_atom_site_occupancy\n";
 
-// Molecules of sizes that put chunk bounds inside, at the start of and between molecules, with
-// empty molecules among them: about 45000 atoms.
+// Molecules of sizes that put chunk bounds inside molecules and at the start of one (item 8192,
+// after an empty molecule), with more empty molecules among them: about 45000 atoms.
 struct LargeCell {
   std::vector<int> natoms;
   std::vector<std::vector<int>> atypes;
@@ -44,8 +45,12 @@ double coordinate(std::mt19937_64& rng, size_t i) {
   return std::uniform_real_distribution<double>(-0.2, 1.2)(rng);
 }
 
+constexpr int kSizes[] = {0, 1, 7, 8184, 0, 3, 250, 0, 12000, 5, 16384, 2, 8191};
+constexpr size_t kLargeCellAtoms = 45027;
+static_assert(8192 % kRowChunkItems == 0, "a chunk starts where molecule 5 does");
+static_assert(kLargeCellAtoms > kMinParallelRowItems + kRowChunkItems, "rows on several threads");
+
 LargeCell large_cell() {
-  static const int kSizes[] = {0, 1, 7, 8193, 3, 250, 0, 12000, 5, 16384, 2, 8191};
   static const int kTypes[] = {1, 6, 8, 17, 0, 103, 26};
   LargeCell cell;
   std::mt19937_64 rng(11);
@@ -59,6 +64,7 @@ LargeCell large_cell() {
       for (int d = 0; d < 3; d++) cell.x.back().push_back(coordinate(rng, 3 * atom + d));
     }
   }
+  EXPECT_EQ(atom, kLargeCellAtoms);
   return cell;
 }
 
@@ -137,9 +143,9 @@ TEST_F(LargeCellWriter, BadAtomTypesStopAtTheFirstAndKeepTheOldFile) {
   TempDir dir;
   const std::string path = dir.file("cell.cif");
   write_file(path, "old\n");
-  // Atom index 20000 (molecule 7 starts at 8454) and a later one, in later chunks.
-  cell_.atypes[7][20000 - 8454] = -3;
-  cell_.atypes[9][100] = 200;
+  // Atom index 20000 (molecule 8 starts at 8445) and a later one, in later chunks.
+  cell_.atypes[8][20000 - 8445] = -3;
+  cell_.atypes[10][100] = 200;
   limit_worker_threads(4);
   EXPECT_FATAL(write_unit_cell(path), 255,
                "Element index -3 is outside the element table \\(0 to 103\\)");

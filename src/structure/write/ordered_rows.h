@@ -13,10 +13,10 @@
 
 #include "parallel.h"
 
-// Items whose rows one chunk formats (about half a megabyte of CIF rows).
-constexpr size_t kRowChunkItems = 8192;
+// Items whose rows one chunk formats (about 300 KB of CIF rows; a few chunks are held at once).
+constexpr size_t kRowChunkItems = 4096;
 // Fewer items are formatted on the calling thread alone: starting threads would cost more.
-constexpr size_t kMinParallelRowItems = 4 * kRowChunkItems;
+constexpr size_t kMinParallelRowItems = 8 * kRowChunkItems;
 
 // Growable text of one chunk's rows.
 class RowText {
