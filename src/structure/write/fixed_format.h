@@ -44,10 +44,11 @@ constexpr double kFastScaledLimit = 4503599627370496.0;
 inline bool scaled_integer(double magnitude, int precision, uint64_t* n) {
   const double p = magnitude * kPow10[precision];
   if (!(p < kFastScaledLimit)) return false;
-  const double whole = std::floor(p);
-  const double fraction = p - whole;
+  // p is not negative and below 2^52: the conversion truncates to its floor, exactly.
+  const uint64_t whole = static_cast<uint64_t>(static_cast<int64_t>(p));
+  const double fraction = p - static_cast<double>(whole);
   if (fraction == 0.5) return false;
-  *n = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1U : 0U);
+  *n = whole + (fraction > 0.5 ? 1U : 0U);
   return true;
 }
 
