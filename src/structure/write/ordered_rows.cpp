@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 RowText::RowText(size_t capacity) : data_(new char[capacity]), capacity_(capacity) {}
 
@@ -13,25 +14,39 @@ void RowText::grow(size_t bytes) {
   capacity_ = capacity;
 }
 
-bool ChunkTurns::wait_for(size_t c) {
+ChunkQueue::ChunkQueue(FILE* fp, size_t nchunks) : fp_(fp), done_(nchunks), stopped_(nchunks) {}
+
+bool ChunkQueue::admit(size_t c) {
   std::unique_lock<std::mutex> hold(lock_);
-  changed_.wait(hold, [&] { return stopped_ || next_ == c; });
-  return !stopped_;
+  moved_.wait(hold, [&] { return ended_ || c < next_ + kRowChunksAhead; });
+  return !ended_;
 }
 
-void ChunkTurns::done(size_t c, bool stopped) {
-  {
-    const std::lock_guard<std::mutex> hold(lock_);
-    next_ = c + 1;
-    stopped_ = stopped_ || stopped;
+void ChunkQueue::complete(size_t c, std::unique_ptr<RowText> text, bool stopped) {
+  std::unique_lock<std::mutex> hold(lock_);
+  if (ended_) return;
+  done_[c] = std::move(text);
+  stopped_[c] = stopped;
+  if (writing_) return;  // the writing thread takes it in its turn
+  writing_ = true;
+  while (!ended_ && next_ < done_.size() && done_[next_]) {
+    std::unique_ptr<RowText> line = std::move(done_[next_]);
+    const bool last = stopped_[next_];
+    hold.unlock();
+    if (line->size() > 0) std::fwrite(line->data(), 1, line->size(), fp_);
+    line.reset();
+    hold.lock();
+    next_++;
+    ended_ = ended_ || last;
+    moved_.notify_all();
   }
-  changed_.notify_all();
+  writing_ = false;
 }
 
-void ChunkTurns::fail() {
+void ChunkQueue::fail() {
   {
     const std::lock_guard<std::mutex> hold(lock_);
-    stopped_ = true;
+    ended_ = true;
   }
-  changed_.notify_all();
+  moved_.notify_all();
 }

@@ -13,10 +13,12 @@
 
 #include "parallel.h"
 
-// Items whose rows one chunk formats (about 300 KB of CIF rows; a few chunks are held at once).
+// Items whose rows one chunk formats (about 300 KB of CIF rows).
 constexpr size_t kRowChunkItems = 4096;
 // Fewer items are formatted on the calling thread alone: starting threads would cost more.
 constexpr size_t kMinParallelRowItems = 8 * kRowChunkItems;
+// Chunks formatted or waiting ahead of the next one to be written, at most: the text held.
+constexpr size_t kRowChunksAhead = 8;
 
 // Growable text of one chunk's rows.
 class RowText {
@@ -38,22 +40,29 @@ class RowText {
   size_t size_ = 0;
 };
 
-// Turns of the chunks at the stream: chunk c writes after chunks 0 .. c-1, and not at all after
-// a chunk that stopped or failed.
-class ChunkTurns {
+// The chunks' texts on their way to the stream in chunk order. Whichever thread completes the
+// chunk next in line writes it and every finished chunk after it, so that no thread waits for
+// another's turn; a chunk kRowChunksAhead or more ahead of that line waits before it is formatted.
+// A chunk that stopped at an item is the last written.
+class ChunkQueue {
  public:
-  // Waits until every chunk before c is done; false when one of them stopped or failed.
-  bool wait_for(size_t c);
-  // Chunk c is done; when it stopped at an item, no later chunk writes.
-  void done(size_t c, bool stopped);
-  // A chunk failed (an exception): chunks waiting for their turn give up.
+  ChunkQueue(FILE* fp, size_t nchunks);
+  // Waits until chunk c may be formatted; false when writing has ended (the chunk is not needed).
+  bool admit(size_t c);
+  // Hands over chunk c's text (stopped: the chunk stopped at an item) and writes what is in line.
+  void complete(size_t c, std::unique_ptr<RowText> text, bool stopped);
+  // A chunk failed (an exception): nothing more is written, and waiting chunks give up.
   void fail();
 
  private:
+  FILE* fp_;
   std::mutex lock_;
-  std::condition_variable changed_;
-  size_t next_ = 0;
-  bool stopped_ = false;
+  std::condition_variable moved_;
+  std::vector<std::unique_ptr<RowText>> done_;  // finished texts not yet written, by chunk
+  std::vector<bool> stopped_;                   // by chunk: it stopped at an item
+  size_t next_ = 0;                             // the chunk next in line for the stream
+  bool writing_ = false;                        // a thread is writing the line
+  bool ended_ = false;                          // a stopped chunk was written, or one failed
 };
 
 // Writes to fp the rows of items 0 .. n-1. format(begin, end, text) appends the rows of items
@@ -66,23 +75,22 @@ template <class Format>
 size_t write_rows_in_order(FILE* fp, size_t n, size_t row_bytes, Format format) {
   const size_t nchunks = chunk_count(n, kRowChunkItems);
   std::vector<size_t> stops(nchunks, n);  // each chunk's own: where it stopped, n when it did not
-  ChunkTurns turns;
-  // Chunks are taken in increasing order, so the chunks before a waiting one are all under way.
+  ChunkQueue queue(fp, nchunks);
   const auto run_chunk = [&](size_t c) {
+    if (!queue.admit(c)) return;
     const size_t begin = c * kRowChunkItems;
     const size_t end = std::min(n, begin + kRowChunkItems);
-    RowText text((end - begin) * row_bytes);
     size_t stop = end;
+    std::unique_ptr<RowText> text;
     try {
-      stop = format(begin, end, text);
+      text = std::make_unique<RowText>((end - begin) * row_bytes);
+      stop = format(begin, end, *text);
     } catch (...) {
-      turns.fail();
+      queue.fail();
       throw;
     }
     if (stop < end) stops[c] = stop;
-    if (!turns.wait_for(c)) return;
-    if (text.size() > 0) std::fwrite(text.data(), 1, text.size(), fp);
-    turns.done(c, stop < end);
+    queue.complete(c, std::move(text), stop < end);
   };
   if (n < kMinParallelRowItems) {
     for (size_t c = 0; c < nchunks; c++) run_chunk(c);
