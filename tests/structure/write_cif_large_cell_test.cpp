@@ -17,6 +17,7 @@
 #include "ordered_rows.h"
 #include "parallel.h"
 #include "temp_dir.h"
+#include "tmpfs_mount.h"
 
 namespace {
 
@@ -153,6 +154,22 @@ TEST_F(LargeCellWriter, BadAtomTypesStopAtTheFirstAndKeepTheOldFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+// Rows written past the stream's buffer still stop the writer when the device or the disk is
+// full, naming the file, and leave the old file whole.
+TEST_F(LargeCellWriter, AFullDeviceOrDiskStopsTheWriterNamingTheFile) {
+  limit_worker_threads(4);
+  EXPECT_FATAL(write_unit_cell("/dev/full"), 255,
+               "Failed to write output file \"/dev/full\": No space left on device");
+  ScopedTmpfs disk("size=1m");
+  CV_REQUIRE_TMPFS(disk);
+  const std::string path = disk.file("cell.cif");
+  write_file(path, "old\n");
+  EXPECT_FATAL(write_unit_cell(path), 255,
+               "Failed to write output file \"" + path + "\": No space left on device");
+  EXPECT_EQ(read_file(path), "old\n");
+  EXPECT_EQ(disk.names(), std::set<std::string>{"cell.cif"});
 }
 
 }  // namespace
