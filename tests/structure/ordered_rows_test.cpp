@@ -61,8 +61,8 @@ Outcome write_rows(const TempDir& dir, size_t n, const std::vector<size_t>& stop
   EXPECT_NE(fp, nullptr);
   if (fp == nullptr) return {0, ""};
   std::fputs("head\n", fp);
-  const size_t returned = write_rows_in_order(
-      fp, n, 1, [&](size_t begin, size_t end, RowText& text) {
+  const size_t returned =
+      write_rows_in_order(fp, n, 1, [&](size_t begin, size_t end, RowText& text) {
         return format_rows(begin, end, text, stops);
       });
   std::fclose(fp);
@@ -71,7 +71,11 @@ Outcome write_rows(const TempDir& dir, size_t n, const std::vector<size_t>& stop
 
 TEST_F(OrderedRows, RowsFollowTheHeadInItemOrderWhateverTheThreads) {
   TempDir dir;
-  const size_t sizes[] = {0, 1, kRowChunkItems, kRowChunkItems + 1, kMinParallelRowItems - 1,
+  const size_t sizes[] = {0,
+                          1,
+                          kRowChunkItems,
+                          kRowChunkItems + 1,
+                          kMinParallelRowItems - 1,
                           kMinParallelRowItems + 3 * kRowChunkItems + 5};
   for (int threads : {1, 4}) {
     limit_worker_threads(threads);
@@ -79,7 +83,8 @@ TEST_F(OrderedRows, RowsFollowTheHeadInItemOrderWhateverTheThreads) {
       SCOPED_TRACE("threads " + std::to_string(threads) + ", items " + std::to_string(n));
       const Outcome out = write_rows(dir, n, {});
       EXPECT_EQ(out.returned, n);
-      EXPECT_TRUE(out.file == "head\n" + rows_before(n)) << "file of " << out.file.size() << " bytes";
+      EXPECT_TRUE(out.file == "head\n" + rows_before(n))
+          << "file of " << out.file.size() << " bytes";
     }
   }
 }

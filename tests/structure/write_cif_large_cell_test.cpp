@@ -106,8 +106,8 @@ class LargeCellWriter : public ::testing::Test {
   void TearDown() override { limit_worker_threads(0); }
 
   void write_unit_cell(const std::string& path) {
-    io_.write_unitcell_cif(path.c_str(), static_cast<int>(cell_.natoms.size()),
-                           cell_.natoms.data(), atype_rows_.data(), x_rows_.data());
+    io_.write_unitcell_cif(path.c_str(), static_cast<int>(cell_.natoms.size()), cell_.natoms.data(),
+                           atype_rows_.data(), x_rows_.data());
   }
 
   FileIO io_;

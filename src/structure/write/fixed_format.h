@@ -109,7 +109,9 @@ inline char* put_fixed(char* p, double v, int width) {
   namespace d = fixed_format_detail;
   static_assert(Precision >= 0 && Precision <= d::kMaxFastPrecision, "a precision of the table");
   uint64_t n = 0;
-  if (!d::scaled_integer(std::fabs(v), Precision, &n)) return put_fixed_exact(p, v, width, Precision);
+  if (!d::scaled_integer(std::fabs(v), Precision, &n)) {
+    return put_fixed_exact(p, v, width, Precision);
+  }
   constexpr uint64_t kUnit = d::kPow10Int[Precision];
   const bool negative = std::signbit(v);
   const uint64_t whole = n / kUnit;
@@ -160,8 +162,5 @@ inline char* put_text(char* p, const char* text, size_t len, size_t width, bool 
 inline char* put_text(char* p, const char* text, size_t width, bool left) {
   return put_text(p, text, std::strlen(text), width, left);
 }
-
-// n as "%d"; p needs room for 11 characters.
-inline char* put_int(char* p, int n) { return std::to_chars(p, p + 11, n).ptr; }
 
 #endif
