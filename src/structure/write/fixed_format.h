@@ -44,48 +44,110 @@ constexpr double kFastScaledLimit = 4503599627370496.0;
 inline bool scaled_integer(double magnitude, int precision, uint64_t* n) {
   const double p = magnitude * kPow10[precision];
   if (!(p < kFastScaledLimit)) return false;
-  const double whole = std::floor(p);
-  const double fraction = p - whole;
+  // p is not negative and below 2^52: the conversion truncates to its floor, exactly.
+  const uint64_t whole = static_cast<uint64_t>(static_cast<int64_t>(p));
+  const double fraction = p - static_cast<double>(whole);
   if (fraction == 0.5) return false;
-  *n = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1U : 0U);
+  *n = whole + (fraction > 0.5 ? 1U : 0U);
   return true;
 }
 
-// Digits of n as "<integer part>.<precision decimals>" (no point for precision 0); returns the end.
-inline char* put_scaled_digits(char* p, uint64_t n, int precision) {
-  const uint64_t unit = kPow10Int[precision];
-  p = std::to_chars(p, p + 20, n / unit).ptr;
-  if (precision == 0) return p;
-  *p++ = '.';
-  uint64_t decimals = n % unit;
-  for (int k = precision; k > 0; k--) {
-    p[k - 1] = static_cast<char>('0' + decimals % 10);
-    decimals /= 10;
-  }
-  return p + precision;
+// "00" to "99": the two digits of every value below 100, one lookup per pair.
+constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546"
+    "4748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293"
+    "949596979899";
+
+// Blanks written at once before a field's digits; the room of a field holds them.
+constexpr int kBlankRun = 16;
+constexpr char kBlanks[] = "                ";
+static_assert(sizeof kBlanks == kBlankRun + 1, "one blank run");
+
+// Number of decimal digits of n (1 for 0).
+inline int decimal_length(uint64_t n) {
+  int length = 1;
+  for (; n >= 100; n /= 100) length += 2;
+  return n >= 10 ? length + 1 : length;
 }
+
+// The `count` lowest decimal digits of n, leading zeros kept, written backwards to end at end.
+inline void put_digits_backwards(char* end, uint64_t n, int count) {
+  for (; count >= 2; count -= 2) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (n % 100), 2);
+    n /= 100;
+  }
+  if (count == 1) end[-1] = static_cast<char>('0' + n % 10);
+}
+
+// Digits K .. Count-1 (counted from the right, leading zeros kept) of f, written backwards to
+// end at end. Each pair is taken from f by its own constant division, so the pairs do not wait
+// on one another.
+template <int Count, int K = 0, typename Unsigned>
+inline void put_decimals(char* end, Unsigned f) {
+  constexpr Unsigned kScale = static_cast<Unsigned>(kPow10Int[K]);
+  if constexpr (K + 2 <= Count) {
+    std::memcpy(end - K - 2, kDigitPairs + 2 * (f / kScale % 100), 2);
+    put_decimals<Count, K + 2>(end, f);
+  } else if constexpr (K < Count) {
+    end[-K - 1] = static_cast<char>('0' + f / kScale % 10);
+  }
+}
+
+// Most decimals whose value fits 32 bits, where divisions are cheaper.
+constexpr int kMaxDecimals32 = 9;
 
 }  // namespace fixed_format_detail
 
-// v as "%<width>.<precision>f" for finite v (both paths round the exact binary value as printf
+// v by to_chars (any finite v, any precision): the path for what the integer path cannot decide.
+char* put_fixed_exact(char* p, double v, int width, int precision);
+
+// v as "%<width>.<Precision>f" for finite v (both paths round the exact binary value as printf
 // does); blanks pad on the left. p needs room for max(width, kFixedFieldRoom). Returns the end.
-inline char* put_fixed(char* p, double v, int width, int precision) {
+template <int Precision>
+inline char* put_fixed(char* p, double v, int width) {
   namespace d = fixed_format_detail;
-  char digits[kFixedFieldRoom];
-  char* end = digits;
+  static_assert(Precision >= 0 && Precision <= d::kMaxFastPrecision, "a precision of the table");
   uint64_t n = 0;
-  if (precision >= 0 && precision <= d::kMaxFastPrecision &&
-      d::scaled_integer(std::fabs(v), precision, &n)) {
-    if (std::signbit(v)) *end++ = '-';
-    end = d::put_scaled_digits(end, n, precision);
-  } else {
-    end = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, precision).ptr;
+  if (!d::scaled_integer(std::fabs(v), Precision, &n)) {
+    return put_fixed_exact(p, v, width, Precision);
   }
-  const int len = static_cast<int>(end - digits);
-  for (int k = len; k < width; k++) *p++ = ' ';
-  std::memcpy(p, digits, static_cast<size_t>(len));  // NOLINT(bugprone-not-null-terminated-result)
-  return p + len;
+  constexpr uint64_t kUnit = d::kPow10Int[Precision];
+  const bool negative = std::signbit(v);
+  const uint64_t whole = n / kUnit;
+  const int whole_length = whole < 10 ? 1 : d::decimal_length(whole);
+  const int sign_length = negative ? 1 : 0;
+  const int length = sign_length + whole_length + (Precision > 0 ? Precision + 1 : 0);
+  const int blanks = width > length ? width - length : 0;
+  // A fixed run of blanks is one store; the sign and digits then overwrite its end.
+  if (blanks <= d::kBlankRun) {
+    std::memcpy(p, d::kBlanks, d::kBlankRun);
+  } else {
+    std::memset(p, ' ', static_cast<size_t>(blanks));
+  }
+  char* const start = p + blanks;
+  *start = negative ? '-' : ' ';  // without a sign, the first digit overwrites it
+  char* const digits = start + sign_length;
+  if (whole < 10) {
+    digits[0] = static_cast<char>('0' + whole);
+  } else {
+    d::put_digits_backwards(digits + whole_length, whole, whole_length);
+  }
+  if constexpr (Precision > 0) {
+    char* const point = digits + whole_length;
+    *point = '.';
+    const uint64_t f = n - whole * kUnit;
+    if constexpr (Precision <= d::kMaxDecimals32) {
+      d::put_decimals<Precision>(point + 1 + Precision, static_cast<uint32_t>(f));
+    } else {
+      d::put_decimals<Precision>(point + 1 + Precision, f);
+    }
+  }
+  return start + length;
 }
+
+// The same with the precision given at run time.
+char* put_fixed(char* p, double v, int width, int precision);
 
 // text of length len as "%<width>s" (right-aligned) or "%-<width>s" (left-aligned); never cut.
 inline char* put_text(char* p, const char* text, size_t len, size_t width, bool left) {
@@ -100,8 +162,5 @@ inline char* put_text(char* p, const char* text, size_t len, size_t width, bool 
 inline char* put_text(char* p, const char* text, size_t width, bool left) {
   return put_text(p, text, std::strlen(text), width, left);
 }
-
-// n as "%d"; p needs room for 11 characters.
-inline char* put_int(char* p, int n) { return std::to_chars(p, p + 11, n).ptr; }
 
 #endif

@@ -1,15 +1,20 @@
 // CIF writers: every CIF file written describes the structure in space group P1 with one explicit
 // atom-site loop; the header and the atom row below are shared by all of them.
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "cif_atom_row.h"
 #include "cif_block_name.h"
+#include "element_tables.h"
 #include "fileio.h"
 #include "fixed_format.h"
 #include "open_output.h"
+#include "ordered_rows.h"
 #include "text_format.h"
 #include "vector_matrix.h"
 
@@ -47,8 +52,16 @@ const char* const kCifAtomLoopTail =
 const char kCifRowTail[] = "  0.00000  Uiso   1.00\n";
 // Longest atom row: label, symbol, three fixed fields of any finite double, the tail.
 constexpr size_t kCifRowRoom = 3 * kFixedFieldRoom + 64;
-// Longest atom label: a two-letter symbol and any int.
-constexpr size_t kCifLabelRoom = 16;
+// Longest atom number: any long long.
+constexpr size_t kCifLabelRoom = 20;
+// Widths of the label and symbol fields (the label is written whole when longer), and blanks for
+// the most that a row pads after the label's text.
+constexpr size_t kCifLabelWidth = 5;
+constexpr size_t kCifSymbolWidth = 2;
+const char kCifLabelBlanks[] = "        ";
+static_assert(sizeof kCifLabelBlanks - 1 >= kCifLabelWidth - 1 + 1 + kCifSymbolWidth, "padding");
+// Bytes of a usual atom row (a seven-digit label), for the first size of a chunk's text.
+constexpr size_t kCifUsualRowBytes = 72;
 
 // yyyy-mm-dd of the local date of this moment, taken afresh on every call.
 std::string creation_date() {
@@ -63,27 +76,172 @@ std::string atom_label(const char* symbol, int number) {
   return strprintf("%s%d", symbol, number);
 }
 
+// Decimal text of a label number that counts up by one: the digits change in place, so that a
+// run of consecutive labels costs no division.
+class LabelNumber {
+ public:
+  explicit LabelNumber(long long number) {
+    std::memset(text_, '0', sizeof text_);
+    char digits[kCifLabelRoom];
+    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    length_ = static_cast<size_t>(end - digits);
+    first_ = kDigitsEnd - length_;
+    std::memcpy(text_ + first_, digits, length_);
+  }
+  // The next number; a non-negative one only (labels count atoms from 1).
+  void next() {
+    size_t i = kDigitsEnd - 1;
+    for (; text_[i] == '9'; i--) text_[i] = '0';
+    text_[i]++;
+    if (i < first_) {
+      first_ = i;
+      length_++;
+    }
+  }
+  // Start of the digits, with kCopyBytes readable from there.
+  const char* text() const { return text_ + first_; }
+  size_t length() const { return length_; }
+
+  // Bytes a row copies at once from text(): enough for any label number.
+  static constexpr size_t kCopyBytes = kCifLabelRoom;
+
+ private:
+  // The digits end here, leaving room before for a longer number and after for a whole copy.
+  static constexpr size_t kDigitsEnd = 2 * kCifLabelRoom;
+  char text_[kDigitsEnd + kCopyBytes];
+  size_t first_;
+  size_t length_;
+};
+
 // Atom row at p (room for kCifRowRoom): label(5, left) symbol(2, right) x y z (10.6), then the
 // row tail; finite rows are formatted here for speed with the bytes of the printf row exactly.
-char* put_cif_atom_row(char* p, const char* symbol, int label_number, const double* xyz) {
-  const size_t symbol_length = std::strlen(symbol);
-  char label[kCifLabelRoom];
-  char* label_end = put_int(put_text(label, symbol, symbol_length, 0, true), label_number);
-  if (!all_finite(xyz, 3)) {
-    *label_end = '\0';
-    const int length = std::snprintf(p, kCifRowRoom, "%-5s %2s %10.6f %10.6f %10.6f%s", label,
-                                     symbol, xyz[0], xyz[1], xyz[2], kCifRowTail);
-    return p + length;
+char* put_cif_atom_row(char* p, const char* symbol, size_t symbol_length, const LabelNumber& number,
+                       const double* xyz) {
+  char* const row = p;
+  for (size_t k = 0; k < symbol_length; k++) *p++ = symbol[k];
+  std::memcpy(p, number.text(), LabelNumber::kCopyBytes);
+  p += number.length();
+  if (!(std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]))) {
+    const std::string label(row, p);
+    const int length = std::snprintf(row, kCifRowRoom, "%-5s %2s %10.6f %10.6f %10.6f%s",
+                                     label.c_str(), symbol, xyz[0], xyz[1], xyz[2], kCifRowTail);
+    return row + length;
   }
-  p = put_text(p, label, static_cast<size_t>(label_end - label), 5, true);
-  *p++ = ' ';
-  p = put_text(p, symbol, symbol_length, 2, false);
+  // One store of blanks after the label: its padding, the blank after it, the symbol's padding.
+  std::memcpy(p, kCifLabelBlanks, sizeof kCifLabelBlanks - 1);
+  if (p < row + kCifLabelWidth) p = row + kCifLabelWidth;
+  p += 1 + (symbol_length < kCifSymbolWidth ? kCifSymbolWidth - symbol_length : 0);
+  for (size_t k = 0; k < symbol_length; k++) *p++ = symbol[k];
   for (int k = 0; k < 3; k++) {
     *p++ = ' ';
-    p = put_fixed(p, xyz[k], 10, 6);
+    p = put_fixed<6>(p, xyz[k], 10);
   }
   std::memcpy(p, kCifRowTail, sizeof kCifRowTail - 1);
   return p + (sizeof kCifRowTail - 1);
+}
+
+// Element symbols by table index, looked up before the rows are formatted, so that the row work
+// on the worker threads looks nothing up.
+class ElementSymbols {
+ public:
+  explicit ElementSymbols(const FileIO& io) {
+    for (int i = 0; i < kElementRows; i++) {
+      io.find_element_name_from_index(i, text_[i]);
+      length_[i] = std::strlen(text_[i]);
+    }
+  }
+  bool has(int atype) const { return atype >= 0 && atype < kElementRows; }
+  const char* text(int atype) const { return text_[atype]; }
+  size_t length(int atype) const { return length_[atype]; }
+
+ private:
+  char text_[kElementRows][3];
+  size_t length_[kElementRows];
+};
+
+// Atoms given molecule by molecule, numbered on through the molecules.
+struct AtomRuns {
+  int nmol;
+  const int* natoms;
+  const int* const* atypes;
+  const double* const* x;
+
+  size_t count(int m) const { return natoms[m] > 0 ? static_cast<size_t>(natoms[m]) : 0; }
+  size_t total() const {
+    size_t n = 0;
+    for (int m = 0; m < nmol; m++) n += count(m);
+    return n;
+  }
+};
+
+// Place of one atom in the runs: molecule, then atom within it.
+struct AtomCursor {
+  int mol = 0;
+  size_t atom = 0;
+};
+
+// Cursor of every step-th atom (0, step, 2 * step, ...) below the total, in one pass.
+std::vector<AtomCursor> cursors_every(const AtomRuns& runs, size_t step, size_t total) {
+  std::vector<AtomCursor> cursors;
+  cursors.reserve(chunk_count(total, step));
+  size_t first = 0;  // index of the first atom of molecule m
+  for (int m = 0; m < runs.nmol; m++) {
+    const size_t end = first + runs.count(m);
+    for (size_t item = cursors.size() * step; item < end; item += step) {
+      cursors.push_back(AtomCursor{m, item - first});
+    }
+    first = end;
+  }
+  return cursors;
+}
+
+// Rows of atoms begin .. end-1, starting at the cursor of begin; returns the first atom whose
+// type has no element symbol, or end.
+size_t put_run_rows(const AtomRuns& runs, const ElementSymbols& symbols, AtomCursor at,
+                    size_t begin, size_t end, RowText& text) {
+  char* p = text.room(kCifRowRoom);
+  LabelNumber number(static_cast<long long>(begin) + 1);
+  for (size_t item = begin; item < end; item++, at.atom++, number.next()) {
+    while (at.atom >= runs.count(at.mol)) {
+      at.mol++;
+      at.atom = 0;
+    }
+    const int atype = runs.atypes[at.mol][at.atom];
+    if (!symbols.has(atype)) {
+      text.advance(p);
+      return item;
+    }
+    p = put_cif_atom_row(p, symbols.text(atype), symbols.length(atype), number,
+                         runs.x[at.mol] + 3 * at.atom);
+    text.advance(p);
+    p = text.room(kCifRowRoom);
+  }
+  return end;
+}
+
+// Type of atom `item` of the runs.
+int atom_type_at(const AtomRuns& runs, size_t item) {
+  for (int m = 0; m < runs.nmol; m++) {
+    if (item < runs.count(m)) return runs.atypes[m][item];
+    item -= runs.count(m);
+  }
+  return -1;
+}
+
+// The atom rows of the runs, numbered from 1; an atom type outside the element table stops the
+// writer at the element lookup's fatal place, as that lookup would for that atom.
+void write_run_rows(const FileIO& io, FILE* fp, const AtomRuns& runs) {
+  const ElementSymbols symbols(io);
+  const size_t total = runs.total();
+  const std::vector<AtomCursor> starts = cursors_every(runs, kRowChunkItems, total);
+  const size_t stop = write_rows_in_order(
+      fp, total, kCifUsualRowBytes, [&](size_t begin, size_t end, RowText& text) {
+        return put_run_rows(runs, symbols, starts[begin / kRowChunkItems], begin, end, text);
+      });
+  if (stop < total) {
+    char symbol[3];
+    io.find_element_name_from_index(atom_type_at(runs, stop), symbol);
+  }
 }
 
 // Opens a CIF output file, or stops at the writer's fatal place.
@@ -117,7 +275,8 @@ void FileIO::write_cif_atom_row(FILE* fp, int label_number, int atype, const dou
   char symbol[3];
   find_element_name_from_index(atype, symbol);
   char line[kCifRowRoom];
-  const char* end = put_cif_atom_row(line, symbol, label_number, xyz);
+  const char* end =
+      put_cif_atom_row(line, symbol, std::strlen(symbol), LabelNumber(label_number), xyz);
   std::fwrite(line, 1, static_cast<size_t>(end - line), fp);
 }
 
@@ -125,20 +284,17 @@ void put_cif_atom_row(RowBuffer& rows, const FileIO& io, int label_number, int a
                       const double* xyz) {
   char symbol[3];
   io.find_element_name_from_index(atype, symbol);
-  rows.advance(put_cif_atom_row(rows.room(kCifRowRoom), symbol, label_number, xyz));
+  rows.advance(put_cif_atom_row(rows.room(kCifRowRoom), symbol, std::strlen(symbol),
+                                LabelNumber(label_number), xyz));
 }
 
 void FileIO::write_data_cif(const char* path, bool fractional) {
   OutputFile out = open_cif_output(path, place::kCifWriteOpen);
   FILE* fp = out.get();
   write_cif_header(fp, cell_latt, fractional);
-  const std::vector<double>& coords = fractional ? cif_x_s : cif_x;
-  RowBuffer rows(fp);
-  for (int i = 0; i < natoms_cif; i++) {
-    put_cif_atom_row(rows, *this, i + 1, cif_atypes[static_cast<size_t>(i)],
-                     &coords[3 * static_cast<size_t>(i)]);
-  }
-  rows.drain();
+  const int* atypes = cif_atypes.data();
+  const double* coords = fractional ? cif_x_s.data() : cif_x.data();
+  write_run_rows(*this, fp, AtomRuns{1, &natoms_cif, &atypes, &coords});
   out.commit();
 }
 
@@ -146,15 +302,7 @@ void FileIO::write_unitcell_cif(const char* path, int nmol, int* natoms, int** a
   OutputFile out = open_cif_output(path, place::kUnitCellCifOpen);
   FILE* fp = out.get();
   write_cif_header(fp, cell_latt, true);
-  RowBuffer rows(fp);
-  int label_number = 0;
-  for (int k = 0; k < nmol; k++) {
-    for (int j = 0; j < natoms[k]; j++) {
-      label_number++;
-      put_cif_atom_row(rows, *this, label_number, atypes[k][j], &x[k][3 * static_cast<size_t>(j)]);
-    }
-  }
-  rows.drain();
+  write_run_rows(*this, fp, AtomRuns{nmol, natoms, atypes, x});
   out.commit();
 }
 

@@ -29,7 +29,7 @@ void put_xyz_atom_line(RowBuffer& rows, const char* symbol, const double* xi) {
   p = put_text(p, symbol, 2, false);
   for (int k = 0; k < 3; k++) {
     *p++ = ' ';
-    p = put_fixed(p, xi[k], 14, 10);
+    p = put_fixed<10>(p, xi[k], 14);
   }
   *p++ = '\n';
   rows.advance(p);
@@ -48,7 +48,7 @@ void put_mol_atom_line(RowBuffer& rows, const char* symbol, const double* xi) {
   }
   for (int k = 0; k < 3; k++) {
     *p++ = ' ';
-    p = put_fixed(p, xi[k], 9, 4);
+    p = put_fixed<4>(p, xi[k], 9);
   }
   *p++ = ' ';
   p = put_text(p, symbol, 2, true);
