@@ -328,7 +328,18 @@ void FileIO::make_spacegroup_P1(int /*nfract_tags*/) {
     expand_copies(nops, n);
   }
   std::vector<char> removed;
-  const int nremoved = mark_overlapping_copies(cif_x_s, ncopies, removed);
+  int nremoved = 0;
+  // A large cell's Cartesian array (the caller computes its values) takes its fresh pages on a
+  // second thread while the overlaps are marked; most cells keep every copy.
+  const size_t cartesian = 3 * static_cast<size_t>(ncopies);
+  const bool beside = cartesian >= 3 * 2 * kLightItemsPerChunk;
+  for_each_chunk(beside ? 2 : 1, [&](size_t task) {
+    if (task == 0) {
+      nremoved = mark_overlapping_copies(cif_x_s, ncopies, removed);
+    } else {
+      cif_x.assign(cartesian, 0.0);
+    }
+  });
   const int nkept = ncopies - nremoved;
   if (nremoved > 0) {
     std::fputs("WARNING: Overlapped atoms detected and to be removed\n", stdout);
@@ -339,6 +350,6 @@ void FileIO::make_spacegroup_P1(int /*nfract_tags*/) {
     std::fflush(stdout);
     drop_removed_copies(removed, nkept);
   }
-  cif_x.assign(3 * static_cast<size_t>(nkept), 0.0);  // the caller computes the values
+  if (!beside || nremoved > 0) cif_x = std::vector<double>(3 * static_cast<size_t>(nkept));
   natoms_cif = nkept;
 }
