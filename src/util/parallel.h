@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -25,7 +26,9 @@ void limit_worker_threads(int n);
 // stopped (the one of the lowest chunk when several throw).
 template <class Work>
 void for_each_chunk(size_t nchunks, Work work) {
-  const size_t threads = std::min(static_cast<size_t>(worker_threads()), nchunks);
+  // One chunk needs no thread count (asking the system for it costs a few system calls).
+  const size_t threads =
+      nchunks <= 1 ? nchunks : std::min(static_cast<size_t>(worker_threads()), nchunks);
   if (threads <= 1) {
     for (size_t c = 0; c < nchunks; c++) work(c);
     return;
@@ -59,6 +62,32 @@ void for_each_chunk(size_t nchunks, Work work) {
 // [c * chunk_size, min(n, (c + 1) * chunk_size)).
 inline size_t chunk_count(size_t n, size_t chunk_size) {
   return chunk_size == 0 ? 0 : (n + chunk_size - 1) / chunk_size;
+}
+
+// Items per chunk for light work on each item (tens of nanoseconds): a loop of fewer items runs
+// on the calling thread alone, and a million items make about thirty chunks to share out.
+constexpr size_t kLightItemsPerChunk = 32768;
+
+// Calls ok(i) for the items 0 .. n - 1 in chunks of chunk_size (above 0) items, each chunk
+// stopping at its first item for which ok is false. Returns the lowest such item, the one at
+// which a sequential loop would stop, or n when there is none.
+template <class Ok>
+size_t first_failing_item(size_t n, size_t chunk_size, Ok ok) {
+  const size_t nchunks = chunk_count(n, chunk_size);
+  std::vector<size_t> failed(nchunks, std::numeric_limits<size_t>::max());
+  for_each_chunk(nchunks, [&](size_t c) {
+    const size_t end = std::min(n, (c + 1) * chunk_size);
+    for (size_t i = c * chunk_size; i < end; i++) {
+      if (!ok(i)) {
+        failed[c] = i;
+        return;
+      }
+    }
+  });
+  for (size_t f : failed) {
+    if (f < n) return f;
+  }
+  return n;
 }
 
 #endif

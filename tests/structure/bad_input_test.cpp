@@ -13,6 +13,7 @@
 
 #include "death.h"
 #include "fileio.h"
+#include "parallel.h"
 #include "temp_dir.h"
 
 namespace {
@@ -459,6 +460,34 @@ TEST(BadInputDeathTest, OperationThatLeavesTheNumberRangeStops) {
         io.read_data_cif(dir.file("c.cif").c_str(), false);
       },
       255, "line 5520 .*gives a position out of range");
+}
+
+TEST(BadInputDeathTest, CartesianBeyondDoubleNamesTheFirstSuchAtomOfAManyAtomCell) {
+  // 70000 atoms on a grid, two of them (40000 and 60000) far enough out that the Cartesian
+  // position overflows: the first is named whatever the threads.
+  std::string atoms;
+  for (int k = 0; k < 70000; k++) {
+    const bool far = k == 39999 || k == 59999;
+    atoms += "C" + std::to_string(k) + " C " +
+             (far ? std::string("1e308") : std::to_string((k % 42) * 0.02)) + " " +
+             std::to_string((k / 42 % 42) * 0.02) + " " + std::to_string((k / 1764) * 0.02) +
+             "\n";
+  }
+  TempDir dir;
+  write_file(dir.file("c.cif"),
+             replace_all(cif_text("0.10", "6.0", "x,y,z\n"),
+                         "C1 C 0.10 0.20 0.30\nO1 O 0.10 0.20 0.50\n", atoms));
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    limit_worker_threads(threads);
+    EXPECT_FATAL(
+        {
+          FileIO io;
+          io.read_data_cif(dir.file("c.cif").c_str(), false);
+        },
+        255, "line 5500 .*The Cartesian position of unit-cell atom 40000 in file");
+  }
+  limit_worker_threads(0);
 }
 
 // The V3000 reader counts block depth instead of recursing: deep nesting cannot exhaust the stack.

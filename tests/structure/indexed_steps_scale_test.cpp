@@ -40,6 +40,23 @@ std::vector<char> rescan_overlaps(const std::vector<double>& x_s, int ncopies) {
   return removed;
 }
 
+// The same rule over a cell list, one copy after another: for copies too many for the rescan.
+std::vector<char> sequential_overlaps(const std::vector<double>& x_s, int ncopies) {
+  std::vector<char> removed(static_cast<size_t>(ncopies), 0);
+  const double bound = 1e-3 + 1e-7;
+  const double bounds[3] = {bound, bound, bound};
+  const PeriodicCellList cells(x_s.data(), ncopies, bounds, std::vector<char>());
+  for (int i = 0; i + 1 < ncopies; i++) {
+    if (removed[i]) continue;
+    cells.for_each_candidate(atom_at(x_s, i), false, [&](int j) {
+      if (j > i && !removed[j] && FileIO::copies_overlap(atom_at(x_s, i), atom_at(x_s, j))) {
+        removed[j] = 1;
+      }
+    });
+  }
+  return removed;
+}
+
 // Repeated find_bond_atom steps, each rescanning all unassigned atoms against all members.
 void rescan_separation(const FileIO& io, std::vector<int>& natoms_out, std::vector<int>& atoms) {
   const int n = io.natoms_cif;
@@ -320,6 +337,38 @@ TEST(IndexedSteps, OverlapsOfCopiesAtTheToleranceAndAcrossFaces) {
   FileIO::mark_overlapping_copies(x_s, n, removed);
   EXPECT_EQ(removed, rescan_overlaps(x_s, n));
   EXPECT_EQ(removed, (std::vector<char>{0, 1, 0, 1, 0, 0, 0}));
+}
+
+TEST(IndexedSteps, OverlapMarksOfManyChunksEqualTheOrderedRuleWhateverTheThreads) {
+  // An expansion of random atoms (near copies, special positions, a few not numbers) by four
+  // operations into several chunks of copies; crowds on two sites span them all.
+  std::mt19937 rng(41);
+  const Crystal c = random_crystal(rng, 20000, false);
+  const int n = static_cast<int>(c.atypes.size());
+  std::vector<double> unit(c.x_s);
+  for (int a = 0; a < 2800; a++) {
+    for (int k = 0; k < 3; k++) unit[3 * (7 * a) + k] = a % 2 ? 0.5 : 2e-4 * (a % 3);
+  }
+  for (int a = 0; a < 10; a++) unit[3 * (1999 * a + 3)] = NAN;
+  const double signs[4] = {1, -1, 1, -1};
+  const double shifts[4] = {0, 0, 0.5, 0.5};
+  std::vector<double> x_s;
+  for (int o = 0; o < 4; o++) {
+    for (double v : unit) x_s.push_back(FileIO::wrap_position_step(signs[o] * v + shifts[o]));
+  }
+  const int ncopies = 4 * n;
+  ASSERT_GT(static_cast<size_t>(ncopies), 2 * kLightItemsPerChunk);
+  const std::vector<char> expected = sequential_overlaps(x_s, ncopies);
+  const auto nexpected = std::count(expected.begin(), expected.end(), 1);
+  EXPECT_GT(nexpected, 6000);
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    limit_worker_threads(threads);
+    std::vector<char> removed;
+    EXPECT_EQ(FileIO::mark_overlapping_copies(x_s, ncopies, removed), nexpected);
+    EXPECT_EQ(removed, expected);
+  }
+  limit_worker_threads(0);
 }
 
 TEST(IndexedSteps, SeparationEqualsRepeatedSearchSteps) {

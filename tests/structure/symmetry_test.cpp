@@ -7,6 +7,7 @@
 
 #include "death.h"
 #include "fileio.h"
+#include "parallel.h"
 
 namespace {
 
@@ -248,6 +249,48 @@ TEST(MakeSpacegroupP1DeathTest, BadOperationTextStopsTheExpansion) {
   load(io, {"x,y,z", "x y z"}, {0.1, 0.2, 0.3});
   io.spacegroup_ops[1] = "xyz";
   EXPECT_FATAL(io.make_spacegroup_P1(3), 255, "\"xyz\" is neither");
+}
+
+TEST(MakeSpacegroupP1DeathTest, FirstFailureOfTheFirstFailingOperationStopsWhateverTheThreads) {
+  // Enough atoms for several chunks: one far atom that the first operation takes out of range
+  // (x + y overflows) late in the atoms, and a second operation that is no operation at all.
+  const int n = static_cast<int>(3 * kLightItemsPerChunk);
+  std::vector<double> x_s(3 * static_cast<size_t>(n), 0.25);
+  for (int a = 0; a < n; a++) x_s[3 * a] = (a % 1000) * 1e-3;
+  x_s[3 * (n - 10)] = 1e308;
+  x_s[3 * (n - 10) + 1] = 1e308;
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    limit_worker_threads(threads);
+    FileIO io;
+    load(io, {"x+y,y,z", "xyz"}, x_s);
+    EXPECT_FATAL(io.make_spacegroup_P1(3), 255,
+                 "Symmetry operation \"x\\+y,y,z\" gives a position out of range");
+  }
+  limit_worker_threads(0);
+}
+
+TEST(MakeSpacegroupP1, ManyAtomsGiveTheSameCellWhateverTheThreads) {
+  // Copies across several chunks, with special positions and near copies that overlap.
+  const int n = static_cast<int>(kLightItemsPerChunk) + 5000;
+  std::vector<double> x_s;
+  for (int a = 0; a < n; a++) {
+    const double base[3] = {(a % 53) / 53.0, (a / 53 % 47) / 47.0, (a / 2491) / 14.0};
+    for (double v : base) x_s.push_back(a % 7 == 0 ? 0.5 * (a % 3) : v + (a % 5) * 4e-4);
+  }
+  std::vector<FileIO> runs(2);
+  for (int t = 0; t < 2; t++) {
+    limit_worker_threads(t == 0 ? 1 : 4);
+    load(runs[t], {"x,y,z", "-x,-y,-z", "x+1/2,y+1/2,z"}, x_s);
+    testing::internal::CaptureStdout();
+    runs[t].make_spacegroup_P1(3);
+    testing::internal::GetCapturedStdout();
+  }
+  limit_worker_threads(0);
+  EXPECT_LT(runs[0].natoms_cif, 3 * n);
+  EXPECT_EQ(runs[0].natoms_cif, runs[1].natoms_cif);
+  EXPECT_EQ(runs[0].cif_atypes, runs[1].cif_atypes);
+  EXPECT_EQ(runs[0].cif_x_s, runs[1].cif_x_s);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <string>
@@ -53,6 +54,41 @@ TEST_F(WorkerLimit, LowestFailingChunkIsRethrownAfterAllStop) {
       EXPECT_EQ(finished.load(), 9);
     } else {
       EXPECT_GE(finished.load(), 9);
+    }
+  }
+}
+
+TEST_F(WorkerLimit, FirstFailingItemIsTheLowestWhateverTheThreadsAndChunks) {
+  struct Case {
+    size_t n, chunk;
+    std::vector<size_t> failing;
+    size_t expected;
+  };
+  const Case cases[] = {
+      {0, 4, {}, 0},                    // nothing to test
+      {10, 4, {}, 10},                  // none fails
+      {10, 4, {9}, 9},                  // the last item of a short last chunk
+      {1000, 7, {500, 3, 999}, 3},      // the first chunk's beats later ones
+      {1000, 7, {700, 350, 351}, 350},  // two in one chunk, one in a later chunk
+      {100, 1000, {42, 17}, 17},        // one chunk
+  };
+  for (int threads : {1, 4}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + ", n " + std::to_string(c.n));
+      limit_worker_threads(threads);
+      std::vector<std::atomic<int>> calls(c.n);
+      const size_t got = first_failing_item(c.n, c.chunk, [&](size_t i) {
+        calls[i]++;
+        for (size_t f : c.failing) {
+          if (i == f) return false;
+        }
+        return true;
+      });
+      EXPECT_EQ(got, c.expected);
+      // Every item before it was tested once, none of its chunk after it.
+      for (size_t i = 0; i < c.expected; i++) ASSERT_EQ(calls[i].load(), 1) << "item " << i;
+      const size_t chunk_end = std::min(c.n, (c.expected / c.chunk + 1) * c.chunk);
+      for (size_t i = c.expected + 1; i < chunk_end; i++) ASSERT_EQ(calls[i].load(), 0);
     }
   }
 }

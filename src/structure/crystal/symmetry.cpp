@@ -1,4 +1,5 @@
 // Symmetry-operation texts and the expansion of the asymmetric unit to the unit cell in P1.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "fatal.h"
 #include "fileio.h"
 #include "name_edits.h"
+#include "parallel.h"
 #include "text_format.h"
 #include "vec3.h"
 
@@ -25,6 +27,11 @@ constexpr double kOverlapBoundSlack = 1e-7;
 // Most copies (operations x atoms) an expansion may make: a run peaks at about 290 bytes per
 // copy (one-atom molecules, measured), so 25 million stay below 8 GB.
 constexpr int kMaxExpandedCopies = 25000000;
+
+// Marks of mark_overlapping_copies: a copy removed, and (only between its two passes) a copy not
+// known to be removed that overlaps some later copy.
+constexpr char kRemoved = 1;
+constexpr char kOverlapsLater = 2;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -161,6 +168,71 @@ bool FileIO::copies_overlap(const Vec3& pi, const Vec3& pj) {
   return dot(d, d) < kOverlapSquaredTolerance;
 }
 
+namespace {
+
+// Candidates that the parallel queries of a chunk may visit per copy, on average: beyond, the
+// copies crowd on few sites and the rest of the chunk is left to the pass in order, which queries
+// only the copies not yet removed.
+constexpr size_t kCandidatesPerCopy = 32;
+
+// One chunk of the parallel queries, copies [first, end) in order, writing only their marks.
+// A copy that overlaps no earlier copy is kept for certain, so the later copies of the chunk that
+// it overlaps are removed for certain and need no query (many copies of a special position);
+// the copies that may still remove others are marked for the pass in order.
+void mark_chunk_overlaps(const PeriodicCellList& cells, const std::vector<double>& x_s, int first,
+                         int end, std::vector<char>& marks) {
+  const size_t budget = kCandidatesPerCopy * static_cast<size_t>(end - first);
+  size_t visited = 0;
+  std::vector<int> removable;
+  for (int i = first; i < end; i++) {
+    if (marks[i] == kRemoved) continue;
+    if (visited > budget) {
+      marks[i] = kOverlapsLater;
+      continue;
+    }
+    const Vec3 pi = atom_at(x_s, i);
+    bool earlier = false;
+    bool later_outside = false;
+    removable.clear();
+    cells.for_each_candidate(pi, false, [&](int j) {
+      visited++;
+      if (j < i) {
+        if (!earlier && FileIO::copies_overlap(atom_at(x_s, j), pi)) earlier = true;
+      } else if (j > i && FileIO::copies_overlap(pi, atom_at(x_s, j))) {
+        if (j < end) {
+          removable.push_back(j);
+        } else {
+          later_outside = true;
+        }
+      }
+    });
+    if (earlier) {
+      if (later_outside || !removable.empty()) marks[i] = kOverlapsLater;
+      continue;
+    }
+    for (int j : removable) marks[j] = kRemoved;
+    if (later_outside) marks[i] = kOverlapsLater;
+  }
+}
+
+// In copy order, each copy not removed removes the later copies it overlaps; only the copies
+// marked as overlapping a later copy can remove any.
+void remove_later_overlaps(const PeriodicCellList& cells, const std::vector<double>& x_s,
+                           int ncopies, std::vector<char>& marks) {
+  for (int i = 0; i < ncopies; i++) {
+    if (marks[i] != kOverlapsLater) continue;  // a removed copy is never a reference
+    marks[i] = 0;
+    const Vec3 pi = atom_at(x_s, i);
+    cells.for_each_candidate(pi, false, [&](int j) {
+      if (j > i && marks[j] != kRemoved && FileIO::copies_overlap(pi, atom_at(x_s, j))) {
+        marks[j] = kRemoved;
+      }
+    });
+  }
+}
+
+}  // namespace
+
 int FileIO::mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
                                     std::vector<char>& removed) {
   removed.assign(static_cast<size_t>(ncopies > 0 ? ncopies : 0), 0);
@@ -169,18 +241,15 @@ int FileIO::mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
   const double bound = std::sqrt(kOverlapSquaredTolerance) + kOverlapBoundSlack;
   const double bounds[3] = {bound, bound, bound};
   const PeriodicCellList cells(x_s.data(), ncopies, bounds, std::vector<char>());
-  int nremoved = 0;
-  for (int i = 0; i + 1 < ncopies; i++) {
-    if (removed[i]) continue;  // a removed copy is never a reference
-    const Vec3 pi = atom_at(x_s, i);
-    cells.for_each_candidate(pi, false, [&](int j) {
-      if (j > i && !removed[j] && copies_overlap(pi, atom_at(x_s, j))) {
-        removed[j] = 1;
-        nremoved++;
-      }
-    });
-  }
-  return nremoved;
+  // The queries run in parallel on fixed chunks of copies; which copy of an overlapping pair
+  // stays depends on the order, so the removals that the chunks leave open follow in order.
+  const size_t n = static_cast<size_t>(ncopies);
+  for_each_chunk(chunk_count(n, kLightItemsPerChunk), [&](size_t c) {
+    mark_chunk_overlaps(cells, x_s, static_cast<int>(c * kLightItemsPerChunk),
+                        static_cast<int>(std::min(n, (c + 1) * kLightItemsPerChunk)), removed);
+  });
+  remove_later_overlaps(cells, x_s, ncopies, removed);
+  return static_cast<int>(std::count(removed.begin(), removed.end(), kRemoved));
 }
 
 void FileIO::apply_operation(size_t o, const std::vector<double>& from, std::vector<double>& to) {
@@ -188,12 +257,13 @@ void FileIO::apply_operation(size_t o, const std::vector<double>& from, std::vec
   ParseTransformString(spacegroup_ops[o], op);
   if (bdebug) print_operation(spacegroup_ops[o], op);
   const size_t n = from.size() / 3;
-  for (size_t a = 0; a < n; a++) {
+  const size_t bad = first_failing_item(n, kLightItemsPerChunk, [&](size_t a) {
     const Vec3 p = op.apply(atom_at(from, static_cast<int>(a)));
-    if (!is_finite(p)) {
-      bad_operation(place::kSymopOutOfRange, spacegroup_ops[o], "gives a position out of range");
-    }
     set_atom(to, static_cast<int>(o * n + a), each(p, wrap_position_step));
+    return is_finite(p);
+  });
+  if (bad < n) {
+    bad_operation(place::kSymopOutOfRange, spacegroup_ops[o], "gives a position out of range");
   }
 }
 
@@ -258,7 +328,18 @@ void FileIO::make_spacegroup_P1(int /*nfract_tags*/) {
     expand_copies(nops, n);
   }
   std::vector<char> removed;
-  const int nremoved = mark_overlapping_copies(cif_x_s, ncopies, removed);
+  int nremoved = 0;
+  // A large cell's Cartesian array (the caller computes its values) takes its fresh pages on a
+  // second thread while the overlaps are marked; most cells keep every copy.
+  const size_t cartesian = 3 * static_cast<size_t>(ncopies);
+  const bool beside = cartesian >= 3 * 2 * kLightItemsPerChunk;
+  for_each_chunk(beside ? 2 : 1, [&](size_t task) {
+    if (task == 0) {
+      nremoved = mark_overlapping_copies(cif_x_s, ncopies, removed);
+    } else {
+      cif_x.assign(cartesian, 0.0);
+    }
+  });
   const int nkept = ncopies - nremoved;
   if (nremoved > 0) {
     std::fputs("WARNING: Overlapped atoms detected and to be removed\n", stdout);
@@ -269,6 +350,6 @@ void FileIO::make_spacegroup_P1(int /*nfract_tags*/) {
     std::fflush(stdout);
     drop_removed_copies(removed, nkept);
   }
-  cif_x.assign(3 * static_cast<size_t>(nkept), 0.0);  // the caller computes the values
+  if (!beside || nremoved > 0) cif_x = std::vector<double>(3 * static_cast<size_t>(nkept));
   natoms_cif = nkept;
 }

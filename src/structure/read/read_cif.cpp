@@ -11,6 +11,7 @@
 #include "fatal.h"
 #include "fileio.h"
 #include "input_checks.h"
+#include "parallel.h"
 #include "read_cif_loops.h"
 #include "read_text.h"
 
@@ -150,13 +151,15 @@ void FileIO::read_data_cif(const char* path, bool verbose) {
   set_cif_atom_arrays(*this);
 
   make_spacegroup_P1(scan.fract_tag_count);
-  cif_x.resize(3 * static_cast<size_t>(natoms_cif));
-  for (size_t i = 0; i < static_cast<size_t>(natoms_cif); i++) {
+  const size_t ncell = static_cast<size_t>(natoms_cif);
+  cif_x.resize(3 * ncell);
+  const size_t bad = first_failing_item(ncell, kLightItemsPerChunk, [&](size_t i) {
     coord_f2c(&cif_x_s[3 * i], &cif_x[3 * i]);
-    if (!all_finite(&cif_x[3 * i], 3))
-      fatal_not_finite(place::kCifNotFinite,
-                       "The Cartesian position of unit-cell atom " + std::to_string(i + 1), path);
-  }
+    return all_finite(&cif_x[3 * i], 3);
+  });
+  if (bad < ncell)
+    fatal_not_finite(place::kCifNotFinite,
+                     "The Cartesian position of unit-cell atom " + std::to_string(bad + 1), path);
   separate_cif_molecules(verbose);
 
   cif_bond_radius.clear();
