@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <iosfwd>
@@ -17,7 +18,8 @@
 #include "vec3.h"
 
 // A list of short texts kept in one shared character buffer, for the columns of a CIF loop (a
-// million rows would otherwise be five million heap strings).
+// million rows would otherwise be five million heap strings). Offsets into the buffer are 32-bit
+// while the buffer stays within their range and 64-bit from the text that passes it on.
 class TextColumn {
  public:
   class const_iterator {
@@ -47,47 +49,65 @@ class TextColumn {
     for (std::string_view t : texts) push_back(t);
   }
 
-  size_t size() const { return starts_.size(); }
-  bool empty() const { return starts_.empty(); }
+  size_t size() const { return wide_ ? wide_starts_.size() : narrow_starts_.size(); }
+  bool empty() const { return size() == 0; }
 
   // Text i without its terminating NUL.
   std::string_view operator[](size_t i) const {
-    const size_t next = i + 1 < starts_.size() ? starts_[i + 1] : chars_.size();
-    return std::string_view(chars_.data() + starts_[i], next - 1 - starts_[i]);
+    const size_t start = start_of(i);
+    const size_t next = i + 1 < size() ? start_of(i + 1) : chars_.size();
+    return std::string_view(chars_.data() + start, next - 1 - start);
   }
   // Text i as a NUL-terminated text, valid until the column next changes.
-  const char* c_str(size_t i) const { return chars_.data() + starts_[i]; }
+  const char* c_str(size_t i) const { return chars_.data() + start_of(i); }
 
   const_iterator begin() const { return const_iterator(this, 0); }
   const_iterator end() const { return const_iterator(this, size()); }
 
   void push_back(std::string_view text) {
-    starts_.push_back(chars_.size());
+    add_start(chars_.size());
     chars_.append(text);
     chars_.push_back('\0');  // every text is also a C text for printf and strtod
   }
   // Room for texts more entries; the caller bounds texts (e.g. by the lines of a file read).
-  void reserve(size_t texts) { starts_.reserve(starts_.size() + texts); }
+  void reserve(size_t texts);
+  // Room for bytes more characters, the NUL after each text included.
+  void reserve_chars(size_t bytes) { chars_.reserve(chars_.size() + bytes); }
   // Gives back the room that growth left over.
-  void shrink_to_fit() {
-    chars_.shrink_to_fit();
-    starts_.shrink_to_fit();
-  }
-  void clear() {
-    chars_.clear();
-    starts_.clear();
-  }
+  void shrink_to_fit();
+  void clear();
   // Appends every text of other, in order.
   void append(const TextColumn& other);
   // The same, taking other's buffers whole when this column is empty.
   void append(TextColumn&& other);
+  // Bytes of all texts with their NULs.
+  size_t char_count() const { return chars_.size(); }
+  // True once the offsets are 64-bit.
+  bool wide_offsets() const { return wide_; }
 
-  bool operator==(const TextColumn& o) const { return starts_ == o.starts_ && chars_ == o.chars_; }
+  bool operator==(const TextColumn& o) const;
   bool operator!=(const TextColumn& o) const { return !(*this == o); }
 
+  // Largest offset kept in 32 bits; tests lower it to reach the 64-bit path with small texts.
+  static void limit_narrow_offsets(size_t limit);
+
  private:
-  std::string chars_;           // the texts, each followed by a NUL
-  std::vector<size_t> starts_;  // offset of each text in chars_
+  size_t start_of(size_t i) const { return wide_ ? wide_starts_[i] : narrow_starts_[i]; }
+  void add_start(size_t start) {
+    if (!wide_ && start <= narrow_limit_) {
+      narrow_starts_.push_back(static_cast<uint32_t>(start));
+    } else {
+      add_wide_start(start);
+    }
+  }
+  void add_wide_start(size_t start);
+  void widen();
+
+  static size_t narrow_limit_;
+  std::string chars_;                    // the texts, each followed by a NUL
+  std::vector<uint32_t> narrow_starts_;  // offset of each text in chars_ while not wide_
+  std::vector<uint64_t> wide_starts_;    // the same once an offset passed narrow_limit_
+  bool wide_ = false;
 };
 
 // Text columns of a CIF atom-site loop; row r of the loop is entry r of every list.

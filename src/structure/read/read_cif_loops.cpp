@@ -1,6 +1,7 @@
 #include "read_cif_loops.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <system_error>
@@ -8,6 +9,7 @@
 
 #include "fatal.h"
 #include "input_checks.h"
+#include "parallel.h"
 #include "read_text.h"
 #include "text_format.h"
 #include "trim.h"
@@ -39,15 +41,112 @@ bool ends_rows(std::string_view row) {
   return row.empty() || row[0] == '_' || istarts_with(row, "loop_") || istarts_with(row, "data_");
 }
 
-// Rows need at least five tokens and one for every column that the reader takes.
-void check_row_tokens(const std::vector<std::string_view>& tokens, const int* columns,
-                      const FatalPlace& place, std::string_view row) {
+// Loop rows are read in chunks of this many lines, on several threads once there are at least
+// kParallelRowLines of them; the bounds depend on the line count alone.
+const size_t kRowChunkLines = 16384;
+const size_t kParallelRowLines = 65536;
+
+// The token numbers (1-based) of the five columns a loop's rows give, and how many tokens a row
+// needs: at least five and one for every column that the reader takes.
+struct RowColumns {
+  const int* columns;
+  int needed;
+};
+
+RowColumns row_columns(const int* columns) {
   int needed = kMinRowTokens;
-  for (int c = 0; c < 5; c++) needed = columns[c] > needed ? columns[c] : needed;
-  if (static_cast<long>(tokens.size()) < needed) {
-    fatal_error(place,
-                "Not enough columns: " + std::string(row) + "\nAt least 5 columns are expected!\n");
+  for (int c = 0; c < 5; c++) needed = std::max(needed, columns[c]);
+  return {columns, needed};
+}
+
+// The five column values of a row, split as tokenize_views splits it (up to its first NUL); false
+// when the row has fewer tokens than needed.
+bool pick_row_values(std::string_view row, const RowColumns& cols, std::string_view* values) {
+  const char* p = row.data();
+  const char* const end = p + row.size();
+  int k = 0;
+  while (k < cols.needed) {
+    while (p < end && kTokenDelimiters.contains(*p)) ++p;
+    if (p == end || *p == '\0') break;
+    const char* const start = p;
+    while (p < end && *p != '\0' && !kTokenDelimiters.contains(*p)) ++p;
+    k++;
+    for (int c = 0; c < 5; c++) {
+      if (cols.columns[c] == k) values[c] = std::string_view(start, static_cast<size_t>(p - start));
+    }
   }
+  return k >= cols.needed;
+}
+
+[[noreturn]] void fatal_short_row(const FatalPlace& place, std::string_view row) {
+  fatal_error(place,
+              "Not enough columns: " + std::string(row) + "\nAt least 5 columns are expected!\n");
+}
+
+// A line that a run of rows cannot go past: the line ending the rows, a line with a stray carriage
+// return, a row that is too short.
+enum class RowStop { kNone, kEnd, kStrayCr, kShortRow };
+
+// The values of the rows of one chunk of lines, and the first line in it that stops the rows.
+struct RowChunk {
+  TextColumn lists[5];
+  RowStop stop = RowStop::kNone;
+  size_t stop_line = 0;
+};
+
+// A carriage return before the last character of a line; reject_stray_carriage_return's test.
+bool has_stray_carriage_return(std::string_view line) {
+  const size_t cr = line.find('\r');
+  return cr != std::string_view::npos && cr + 1 < line.size();
+}
+
+// Reads the rows of lines [first, last) into chunk up to the first line that stops them.
+void read_row_chunk(const std::vector<std::string_view>& lines, size_t first, size_t last,
+                    const RowColumns& cols, RowChunk& chunk) {
+  for (TextColumn& list : chunk.lists) list.reserve(last - first);
+  std::string_view values[5];
+  for (size_t i = first; i < last; i++) {
+    RowStop stop = RowStop::kNone;
+    const std::string_view row = trim_view(lines[i]);
+    if (has_stray_carriage_return(lines[i])) {
+      stop = RowStop::kStrayCr;
+    } else if (ends_rows(row)) {
+      stop = RowStop::kEnd;
+    } else if (row[0] == '#') {
+      continue;
+    } else if (!pick_row_values(row, cols, values)) {
+      stop = RowStop::kShortRow;
+    }
+    if (stop != RowStop::kNone) {
+      chunk.stop = stop;
+      chunk.stop_line = i;
+      return;
+    }
+    for (int c = 0; c < 5; c++) chunk.lists[c].push_back(values[c]);
+  }
+}
+
+// Appends the values of chunks up to and including the one that stopped (all when none did) to
+// lists, column by column on threads when there are several chunks; frees the chunks' columns.
+void join_row_chunks(std::vector<RowChunk>& chunks, size_t used, TextColumn* const* lists) {
+  if (used == 1) {
+    for (int c = 0; c < 5; c++) lists[c]->append(std::move(chunks[0].lists[c]));
+    return;
+  }
+  for_each_chunk(5, [&](size_t c) {
+    size_t texts = 0;
+    size_t chars = 0;
+    for (size_t k = 0; k < used; k++) {
+      texts += chunks[k].lists[c].size();
+      chars += chunks[k].lists[c].char_count();
+    }
+    lists[c]->reserve(texts);
+    lists[c]->reserve_chars(chars);
+    for (size_t k = 0; k < used; k++) {
+      lists[c]->append(chunks[k].lists[c]);
+      chunks[k].lists[c] = TextColumn();
+    }
+  });
 }
 
 // One scan: the lines, the current line and what was found so far.
@@ -79,6 +178,10 @@ class CifScanner {
   // line that ended the rows (or the end).
   size_t read_rows(size_t start, const int* columns, TextColumn* const* lists,
                    const FatalPlace& place, bool first_is_row);
+  // Reads the first line from start that is no comment as a row into chunk; returns the line
+  // after it (or the end).
+  size_t read_first_row(size_t start, const RowColumns& cols, const FatalPlace& place,
+                        RowChunk& chunk);
   std::string_view trimmed(size_t i) const;
 
   const std::vector<std::string_view>& lines_;
@@ -292,21 +395,47 @@ void CifScanner::read_bond_loop(size_t start) {
 
 size_t CifScanner::read_rows(size_t start, const int* columns, TextColumn* const* lists,
                              const FatalPlace& place, bool first_is_row) {
-  // A loop has at most one row per line left.
-  for (int c = 0; c < 5; c++) lists[c]->reserve(lines_.size() - std::min(start, lines_.size()));
-  std::vector<std::string_view> tokens;
-  bool row_read = false;
+  const RowColumns cols = row_columns(columns);
+  const size_t nlines = lines_.size();
+  std::vector<RowChunk> chunks(1);
   size_t i = start;
-  for (; i < lines_.size(); i++) {
-    const std::string_view row = trimmed(i);
-    if ((row_read || !first_is_row) && ends_rows(row)) break;
-    if (!row.empty() && row[0] == '#') continue;
-    row_read = true;
-    tokenize_views(tokens, row, kTokenDelimiters);
-    check_row_tokens(tokens, columns, place, row);
-    for (int c = 0; c < 5; c++) lists[c]->push_back(tokens[columns[c] - 1]);
+  if (first_is_row) i = read_first_row(start, cols, place, chunks[0]);
+  const size_t rest = nlines - std::min(i, nlines);
+  const size_t chunk_lines = rest < kParallelRowLines ? std::max<size_t>(rest, 1) : kRowChunkLines;
+  const size_t nchunks = std::max<size_t>(chunk_count(rest, chunk_lines), 1);
+  chunks.resize(nchunks);
+  // Chunks after one that stopped are passed over: their rows are beyond the loop.
+  std::atomic<size_t> first_stop{nchunks};
+  for_each_chunk(nchunks, [&](size_t k) {
+    if (k > first_stop.load()) return;
+    const size_t first = std::min(i + k * chunk_lines, nlines);
+    read_row_chunk(lines_, first, std::min(first + chunk_lines, nlines), cols, chunks[k]);
+    if (chunks[k].stop == RowStop::kNone) return;
+    size_t seen = first_stop.load();
+    while (k < seen && !first_stop.compare_exchange_weak(seen, k)) {
+    }
+  });
+  const size_t stopped = first_stop.load();
+  size_t end = nlines;
+  if (stopped < nchunks) {
+    const RowChunk& chunk = chunks[stopped];
+    end = chunk.stop_line;
+    if (chunk.stop == RowStop::kStrayCr) trimmed(end);
+    if (chunk.stop == RowStop::kShortRow) fatal_short_row(place, trim_view(lines_[end]));
   }
-  // The columns outlive the scan: give back what reserving and growth left unused.
-  for (int c = 0; c < 5; c++) lists[c]->shrink_to_fit();
-  return i;
+  join_row_chunks(chunks, std::min(stopped + 1, nchunks), lists);
+  return end;
+}
+
+size_t CifScanner::read_first_row(size_t start, const RowColumns& cols, const FatalPlace& place,
+                                  RowChunk& chunk) {
+  for (size_t i = start; i < lines_.size(); i++) {
+    const std::string_view row = trimmed(i);
+    if (!row.empty() && row[0] == '#') continue;
+    std::string_view values[5];
+    if (!pick_row_values(row, cols, values)) fatal_short_row(place, row);
+    for (int c = 0; c < 5; c++) chunk.lists[c].push_back(values[c]);
+    return i + 1;
+  }
+  return lines_.size();
 }
