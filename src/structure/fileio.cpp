@@ -86,6 +86,18 @@ void TextColumn::reserve(size_t texts) {
   }
 }
 
+void TextColumn::extend(size_t texts, size_t chars) {
+  const size_t end = chars_.size() + chars;
+  // The last new text starts before end: at or below the limit, every offset fits in 32 bits.
+  if (!wide_ && end > 0 && end - 1 > narrow_limit_) widen();
+  chars_.resize(end);
+  if (wide_) {
+    wide_starts_.resize(wide_starts_.size() + texts);
+  } else {
+    narrow_starts_.resize(narrow_starts_.size() + texts);
+  }
+}
+
 void TextColumn::shrink_to_fit() {
   chars_.shrink_to_fit();
   narrow_starts_.shrink_to_fit();

@@ -82,6 +82,20 @@ class TextColumn {
   void append(TextColumn&& other);
   // Bytes of all texts with their NULs.
   size_t char_count() const { return chars_.size(); }
+  // Adds room for texts more texts of chars bytes in all (their NULs included), for put to fill;
+  // every new entry must be put before the column is read.
+  void extend(size_t texts, size_t chars);
+  // Writes text (without NUL bytes) as entry i at byte offset at of the buffer, within the room
+  // extend added; entries of one extend may be put from several threads, each entry once.
+  void put(size_t i, size_t at, std::string_view text) {
+    text.copy(&chars_[at], text.size());
+    chars_[at + text.size()] = '\0';
+    if (wide_) {
+      wide_starts_[i] = at;
+    } else {
+      narrow_starts_[i] = static_cast<uint32_t>(at);
+    }
+  }
   // True once the offsets are 64-bit.
   bool wide_offsets() const { return wide_; }
 

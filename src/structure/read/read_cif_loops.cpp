@@ -87,23 +87,17 @@ bool pick_row_values(std::string_view row, const RowColumns& cols, std::string_v
 // return, a row that is too short.
 enum class RowStop { kNone, kEnd, kStrayCr, kShortRow };
 
-// The values of the rows of one chunk of lines, and the first line in it that stops the rows.
-struct RowChunk {
-  TextColumn lists[5];
-  RowStop stop = RowStop::kNone;
-  size_t stop_line = 0;
-};
-
 // A carriage return before the last character of a line; reject_stray_carriage_return's test.
 bool has_stray_carriage_return(std::string_view line) {
   const size_t cr = line.find('\r');
   return cr != std::string_view::npos && cr + 1 < line.size();
 }
 
-// Reads the rows of lines [first, last) into chunk up to the first line that stops them.
-void read_row_chunk(const std::vector<std::string_view>& lines, size_t first, size_t last,
-                    const RowColumns& cols, RowChunk& chunk) {
-  for (TextColumn& list : chunk.lists) list.reserve(last - first);
+// Passes the values of each row of lines [first, last) to take, up to the first line that stops
+// the rows; returns what stopped them (kNone at last) and sets stop_line to that line.
+template <class Take>
+RowStop scan_row_lines(const std::vector<std::string_view>& lines, size_t first, size_t last,
+                       const RowColumns& cols, size_t& stop_line, Take take) {
   std::string_view values[5];
   for (size_t i = first; i < last; i++) {
     RowStop stop = RowStop::kNone;
@@ -118,35 +112,72 @@ void read_row_chunk(const std::vector<std::string_view>& lines, size_t first, si
       stop = RowStop::kShortRow;
     }
     if (stop != RowStop::kNone) {
-      chunk.stop = stop;
-      chunk.stop_line = i;
-      return;
+      stop_line = i;
+      return stop;
     }
-    for (int c = 0; c < 5; c++) chunk.lists[c].push_back(values[c]);
+    take(values);
   }
+  stop_line = last;
+  return RowStop::kNone;
 }
 
-// Appends the values of chunks up to and including the one that stopped (all when none did) to
-// lists, column by column on threads when there are several chunks; frees the chunks' columns.
-void join_row_chunks(std::vector<RowChunk>& chunks, size_t used, TextColumn* const* lists) {
-  if (used == 1) {
-    for (int c = 0; c < 5; c++) lists[c]->append(std::move(chunks[0].lists[c]));
-    return;
+// One chunk of the lines of a loop's rows: its lines, what stopped its rows, and its rows' texts
+// and bytes (NULs included) per column, then where they go in the columns.
+struct RowChunk {
+  size_t first = 0;
+  size_t last = 0;
+  RowStop stop = RowStop::kNone;
+  size_t rows = 0;
+  size_t chars[5] = {0, 0, 0, 0, 0};
+  size_t row_at = 0;
+  size_t char_at[5] = {0, 0, 0, 0, 0};
+};
+
+// First pass over a chunk: what stops its rows, and the room they take.
+void measure_row_chunk(const std::vector<std::string_view>& lines, const RowColumns& cols,
+                       RowChunk& chunk) {
+  size_t stop_line = chunk.last;
+  chunk.stop = scan_row_lines(lines, chunk.first, chunk.last, cols, stop_line,
+                              [&](const std::string_view* values) {
+                                chunk.rows++;
+                                for (int c = 0; c < 5; c++) chunk.chars[c] += values[c].size() + 1;
+                              });
+  chunk.last = stop_line;
+}
+
+// Second pass: the chunk's rows (up to its stop) written to their places in the columns.
+void put_row_chunk(const std::vector<std::string_view>& lines, const RowColumns& cols,
+                   const RowChunk& chunk, TextColumn* const* lists) {
+  size_t row = chunk.row_at;
+  size_t at[5];
+  std::copy(chunk.char_at, chunk.char_at + 5, at);
+  size_t stop_line = chunk.last;
+  scan_row_lines(lines, chunk.first, chunk.last, cols, stop_line,
+                 [&](const std::string_view* values) {
+                   for (int c = 0; c < 5; c++) {
+                     lists[c]->put(row, at[c], values[c]);
+                     at[c] += values[c].size() + 1;
+                   }
+                   row++;
+                 });
+}
+
+// Places the rows of chunks [0, used) after what lists hold and makes room for them.
+void place_row_chunks(std::vector<RowChunk>& chunks, size_t used, TextColumn* const* lists) {
+  size_t row = lists[0]->size();
+  size_t at[5];
+  for (int c = 0; c < 5; c++) at[c] = lists[c]->char_count();
+  for (size_t k = 0; k < used; k++) {
+    chunks[k].row_at = row;
+    row += chunks[k].rows;
+    for (int c = 0; c < 5; c++) {
+      chunks[k].char_at[c] = at[c];
+      at[c] += chunks[k].chars[c];
+    }
   }
-  for_each_chunk(5, [&](size_t c) {
-    size_t texts = 0;
-    size_t chars = 0;
-    for (size_t k = 0; k < used; k++) {
-      texts += chunks[k].lists[c].size();
-      chars += chunks[k].lists[c].char_count();
-    }
-    lists[c]->reserve(texts);
-    lists[c]->reserve_chars(chars);
-    for (size_t k = 0; k < used; k++) {
-      lists[c]->append(chunks[k].lists[c]);
-      chunks[k].lists[c] = TextColumn();
-    }
-  });
+  for (int c = 0; c < 5; c++) {
+    lists[c]->extend(row - lists[c]->size(), at[c] - lists[c]->char_count());
+  }
 }
 
 // One scan: the lines, the current line and what was found so far.
@@ -178,10 +209,10 @@ class CifScanner {
   // line that ended the rows (or the end).
   size_t read_rows(size_t start, const int* columns, TextColumn* const* lists,
                    const FatalPlace& place, bool first_is_row);
-  // Reads the first line from start that is no comment as a row into chunk; returns the line
+  // Appends the first line from start that is no comment as a row to lists; returns the line
   // after it (or the end).
   size_t read_first_row(size_t start, const RowColumns& cols, const FatalPlace& place,
-                        RowChunk& chunk);
+                        TextColumn* const* lists);
   std::string_view trimmed(size_t i) const;
 
   const std::vector<std::string_view>& lines_;
@@ -397,19 +428,21 @@ size_t CifScanner::read_rows(size_t start, const int* columns, TextColumn* const
                              const FatalPlace& place, bool first_is_row) {
   const RowColumns cols = row_columns(columns);
   const size_t nlines = lines_.size();
-  std::vector<RowChunk> chunks(1);
   size_t i = start;
-  if (first_is_row) i = read_first_row(start, cols, place, chunks[0]);
+  if (first_is_row) i = read_first_row(start, cols, place, lists);
   const size_t rest = nlines - std::min(i, nlines);
   const size_t chunk_lines = rest < kParallelRowLines ? std::max<size_t>(rest, 1) : kRowChunkLines;
   const size_t nchunks = std::max<size_t>(chunk_count(rest, chunk_lines), 1);
-  chunks.resize(nchunks);
-  // Chunks after one that stopped are passed over: their rows are beyond the loop.
+  std::vector<RowChunk> chunks(nchunks);
+  for (size_t k = 0; k < nchunks; k++) {
+    chunks[k].first = std::min(i + k * chunk_lines, nlines);
+    chunks[k].last = std::min(chunks[k].first + chunk_lines, nlines);
+  }
+  // Chunks after one that stopped are passed over: their lines are beyond the loop.
   std::atomic<size_t> first_stop{nchunks};
   for_each_chunk(nchunks, [&](size_t k) {
     if (k > first_stop.load()) return;
-    const size_t first = std::min(i + k * chunk_lines, nlines);
-    read_row_chunk(lines_, first, std::min(first + chunk_lines, nlines), cols, chunks[k]);
+    measure_row_chunk(lines_, cols, chunks[k]);
     if (chunks[k].stop == RowStop::kNone) return;
     size_t seen = first_stop.load();
     while (k < seen && !first_stop.compare_exchange_weak(seen, k)) {
@@ -418,23 +451,24 @@ size_t CifScanner::read_rows(size_t start, const int* columns, TextColumn* const
   const size_t stopped = first_stop.load();
   size_t end = nlines;
   if (stopped < nchunks) {
-    const RowChunk& chunk = chunks[stopped];
-    end = chunk.stop_line;
-    if (chunk.stop == RowStop::kStrayCr) trimmed(end);
-    if (chunk.stop == RowStop::kShortRow) fatal_short_row(place, trim_view(lines_[end]));
+    end = chunks[stopped].last;
+    if (chunks[stopped].stop == RowStop::kStrayCr) trimmed(end);
+    if (chunks[stopped].stop == RowStop::kShortRow) fatal_short_row(place, trim_view(lines_[end]));
   }
-  join_row_chunks(chunks, std::min(stopped + 1, nchunks), lists);
+  const size_t used = std::min(stopped + 1, nchunks);
+  place_row_chunks(chunks, used, lists);
+  for_each_chunk(used, [&](size_t k) { put_row_chunk(lines_, cols, chunks[k], lists); });
   return end;
 }
 
 size_t CifScanner::read_first_row(size_t start, const RowColumns& cols, const FatalPlace& place,
-                                  RowChunk& chunk) {
+                                  TextColumn* const* lists) {
   for (size_t i = start; i < lines_.size(); i++) {
     const std::string_view row = trimmed(i);
     if (!row.empty() && row[0] == '#') continue;
     std::string_view values[5];
     if (!pick_row_values(row, cols, values)) fatal_short_row(place, row);
-    for (int c = 0; c < 5; c++) chunk.lists[c].push_back(values[c]);
+    for (int c = 0; c < 5; c++) lists[c]->push_back(values[c]);
     return i + 1;
   }
   return lines_.size();
