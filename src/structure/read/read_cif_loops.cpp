@@ -46,17 +46,35 @@ bool ends_rows(std::string_view row) {
 const size_t kRowChunkLines = 16384;
 const size_t kParallelRowLines = 65536;
 
-// The token numbers (1-based) of the five columns a loop's rows give, and how many tokens a row
-// needs: at least five and one for every column that the reader takes.
+// What a byte is to the row splitter: part of a value, a delimiter, or the end of the row (NUL).
+enum RowByte : unsigned char { kValueByte, kDelimiterByte, kEndByte };
+
+struct RowByteTable {
+  RowByte kind[256];
+  RowByteTable() {
+    for (int b = 0; b < 256; b++) {
+      const char c = static_cast<char>(b);
+      kind[b] = c == '\0' ? kEndByte : kTokenDelimiters.contains(c) ? kDelimiterByte : kValueByte;
+    }
+  }
+  RowByte operator[](char c) const { return kind[static_cast<unsigned char>(c)]; }
+};
+
+const RowByteTable kRowBytes;
+
+// The columns of a loop's rows: for each token number up to needed (1-based), the column it fills
+// or -1; a row needs at least five tokens and one for every column that the reader takes.
 struct RowColumns {
-  const int* columns;
+  std::vector<int> column_of;
   int needed;
 };
 
 RowColumns row_columns(const int* columns) {
   int needed = kMinRowTokens;
   for (int c = 0; c < 5; c++) needed = std::max(needed, columns[c]);
-  return {columns, needed};
+  std::vector<int> column_of(static_cast<size_t>(needed) + 1, -1);
+  for (int c = 0; c < 5; c++) column_of[static_cast<size_t>(columns[c])] = c;
+  return {std::move(column_of), needed};
 }
 
 // The five column values of a row, split as tokenize_views splits it (up to its first NUL); false
@@ -66,14 +84,13 @@ bool pick_row_values(std::string_view row, const RowColumns& cols, std::string_v
   const char* const end = p + row.size();
   int k = 0;
   while (k < cols.needed) {
-    while (p < end && kTokenDelimiters.contains(*p)) ++p;
-    if (p == end || *p == '\0') break;
+    while (p < end && kRowBytes[*p] == kDelimiterByte) ++p;
+    if (p == end || kRowBytes[*p] == kEndByte) break;
     const char* const start = p;
-    while (p < end && *p != '\0' && !kTokenDelimiters.contains(*p)) ++p;
+    while (p < end && kRowBytes[*p] == kValueByte) ++p;
     k++;
-    for (int c = 0; c < 5; c++) {
-      if (cols.columns[c] == k) values[c] = std::string_view(start, static_cast<size_t>(p - start));
-    }
+    const int c = cols.column_of[static_cast<size_t>(k)];
+    if (c >= 0) values[c] = std::string_view(start, static_cast<size_t>(p - start));
   }
   return k >= cols.needed;
 }
