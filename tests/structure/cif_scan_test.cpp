@@ -209,9 +209,11 @@ namespace {
 // Enough rows for the reader to cut a loop into several chunks of lines.
 const int kManyRows = 150000;
 
-// Row r of a large loop: varied blanks and widths, an extra column, quotes kept as text.
+// Row r of a large loop: varied blanks and widths, an extra column, quotes kept as text, and now
+// and then a label longer than 64 KiB.
 std::string many_row(int r) {
-  std::string row = "C" + std::to_string(r) + (r % 7 == 0 ? "\t " : " ") + (r % 3 ? "C" : "Fe3+");
+  const std::string label = r % 40000 == 3 ? std::string(70000, 'L') : "C" + std::to_string(r);
+  std::string row = label + (r % 7 == 0 ? "\t " : " ") + (r % 3 ? "C" : "Fe3+");
   row += " 0." + std::to_string(r % 1000) + " -" + std::to_string(r % 13) + ".5 '" +
          std::to_string(r) + "e-6' extra";
   return r % 5 == 0 ? "  " + row + " \r" : row;  // leading blanks, a CR before the line feed

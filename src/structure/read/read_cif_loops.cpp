@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -45,6 +47,8 @@ bool ends_rows(std::string_view row) {
 // kParallelRowLines of them; the bounds depend on the line count alone.
 const size_t kRowChunkLines = 16384;
 const size_t kParallelRowLines = 65536;
+// Lines between two looks of a chunk's first pass at whether an earlier chunk stopped.
+const size_t kStopCheckLines = 1024;
 
 // What a byte is to the row splitter: part of a value, a delimiter, or the end of the row (NUL).
 enum RowByte : unsigned char { kValueByte, kDelimiterByte, kEndByte };
@@ -110,32 +114,19 @@ bool has_stray_carriage_return(std::string_view line) {
   return cr != std::string_view::npos && cr + 1 < line.size();
 }
 
-// Passes the values of each row of lines [first, last) to take, up to the first line that stops
-// the rows; returns what stopped them (kNone at last) and sets stop_line to that line.
-template <class Take>
-RowStop scan_row_lines(const std::vector<std::string_view>& lines, size_t first, size_t last,
-                       const RowColumns& cols, size_t& stop_line, Take take) {
-  std::string_view values[5];
-  for (size_t i = first; i < last; i++) {
-    RowStop stop = RowStop::kNone;
-    const std::string_view row = trim_view(lines[i]);
-    if (has_stray_carriage_return(lines[i])) {
-      stop = RowStop::kStrayCr;
-    } else if (ends_rows(row)) {
-      stop = RowStop::kEnd;
-    } else if (row[0] == '#') {
-      continue;
-    } else if (!pick_row_values(row, cols, values)) {
-      stop = RowStop::kShortRow;
-    }
-    if (stop != RowStop::kNone) {
-      stop_line = i;
-      return stop;
-    }
-    take(values);
-  }
-  stop_line = last;
-  return RowStop::kNone;
+// Where the values of a line of a loop lie, found by the first pass over its rows for the second:
+// per value the offset of its first byte in the line and its size. A comment line and a line too
+// long for these offsets (split again when its values are put) are marked in their first value.
+struct ValueSpan {
+  uint16_t start;
+  uint16_t size;
+};
+const size_t kSpanLineLimit = 0xFFFE;
+const ValueSpan kCommentLine = {0xFFFF, 0};
+const ValueSpan kLongLine = {0xFFFF, 1};
+
+bool same_span(const ValueSpan& a, const ValueSpan& b) {
+  return a.start == b.start && a.size == b.size;
 }
 
 // One chunk of the lines of a loop's rows: its lines, what stopped its rows, and its rows' texts
@@ -150,33 +141,70 @@ struct RowChunk {
   size_t char_at[5] = {0, 0, 0, 0, 0};
 };
 
-// First pass over a chunk: what stops its rows, and the room they take.
+// Notes where the values of a row lie in its line.
+void note_value_spans(std::string_view line, const std::string_view* values, ValueSpan* spans) {
+  if (line.size() > kSpanLineLimit) {
+    spans[0] = kLongLine;
+    return;
+  }
+  for (int c = 0; c < 5; c++) {
+    spans[c].start = static_cast<uint16_t>(values[c].data() - line.data());
+    spans[c].size = static_cast<uint16_t>(values[c].size());
+  }
+}
+
+// First pass over chunk k: the first line that stops its rows (the chunk ends there), the room
+// its rows take, and where the values of each of its lines lie (spans, five per line). It gives
+// up when an earlier chunk stops, since its lines then lie beyond the loop.
 void measure_row_chunk(const std::vector<std::string_view>& lines, const RowColumns& cols,
-                       RowChunk& chunk) {
-  size_t stop_line = chunk.last;
-  chunk.stop = scan_row_lines(lines, chunk.first, chunk.last, cols, stop_line,
-                              [&](const std::string_view* values) {
-                                chunk.rows++;
-                                for (int c = 0; c < 5; c++) chunk.chars[c] += values[c].size() + 1;
-                              });
-  chunk.last = stop_line;
+                       size_t k, const std::atomic<size_t>& first_stop, RowChunk& chunk,
+                       ValueSpan* spans) {
+  std::string_view values[5];
+  for (size_t i = chunk.first; i < chunk.last; i++, spans += 5) {
+    if ((i - chunk.first) % kStopCheckLines == 0 && first_stop.load() < k) return;
+    const std::string_view row = trim_view(lines[i]);
+    RowStop stop = RowStop::kNone;
+    if (has_stray_carriage_return(lines[i])) {
+      stop = RowStop::kStrayCr;
+    } else if (ends_rows(row)) {
+      stop = RowStop::kEnd;
+    } else if (row[0] == '#') {
+      spans[0] = kCommentLine;
+      continue;
+    } else if (!pick_row_values(row, cols, values)) {
+      stop = RowStop::kShortRow;
+    }
+    if (stop != RowStop::kNone) {
+      chunk.stop = stop;
+      chunk.last = i;
+      return;
+    }
+    chunk.rows++;
+    for (int c = 0; c < 5; c++) chunk.chars[c] += values[c].size() + 1;
+    note_value_spans(lines[i], values, spans);
+  }
 }
 
 // Second pass: the chunk's rows (up to its stop) written to their places in the columns.
 void put_row_chunk(const std::vector<std::string_view>& lines, const RowColumns& cols,
-                   const RowChunk& chunk, TextColumn* const* lists) {
+                   const RowChunk& chunk, const ValueSpan* spans, TextColumn* const* lists) {
   size_t row = chunk.row_at;
   size_t at[5];
   std::copy(chunk.char_at, chunk.char_at + 5, at);
-  size_t stop_line = chunk.last;
-  scan_row_lines(lines, chunk.first, chunk.last, cols, stop_line,
-                 [&](const std::string_view* values) {
-                   for (int c = 0; c < 5; c++) {
-                     lists[c]->put(row, at[c], values[c]);
-                     at[c] += values[c].size() + 1;
-                   }
-                   row++;
-                 });
+  std::string_view values[5];
+  for (size_t i = chunk.first; i < chunk.last; i++, spans += 5) {
+    if (same_span(spans[0], kCommentLine)) continue;
+    if (same_span(spans[0], kLongLine)) {
+      pick_row_values(trim_view(lines[i]), cols, values);
+    } else {
+      for (int c = 0; c < 5; c++) values[c] = lines[i].substr(spans[c].start, spans[c].size);
+    }
+    for (int c = 0; c < 5; c++) {
+      lists[c]->put(row, at[c], values[c]);
+      at[c] += values[c].size() + 1;
+    }
+    row++;
+  }
 }
 
 // Places the rows of chunks [0, used) after what lists hold and makes room for them.
@@ -451,6 +479,8 @@ size_t CifScanner::read_rows(size_t start, const int* columns, TextColumn* const
   const size_t chunk_lines = rest < kParallelRowLines ? std::max<size_t>(rest, 1) : kRowChunkLines;
   const size_t nchunks = std::max<size_t>(chunk_count(rest, chunk_lines), 1);
   std::vector<RowChunk> chunks(nchunks);
+  // Left uninitialised: only the lines that the first pass reaches are written and read.
+  const std::unique_ptr<ValueSpan[]> spans(new ValueSpan[5 * rest]);
   for (size_t k = 0; k < nchunks; k++) {
     chunks[k].first = std::min(i + k * chunk_lines, nlines);
     chunks[k].last = std::min(chunks[k].first + chunk_lines, nlines);
@@ -459,7 +489,7 @@ size_t CifScanner::read_rows(size_t start, const int* columns, TextColumn* const
   std::atomic<size_t> first_stop{nchunks};
   for_each_chunk(nchunks, [&](size_t k) {
     if (k > first_stop.load()) return;
-    measure_row_chunk(lines_, cols, chunks[k]);
+    measure_row_chunk(lines_, cols, k, first_stop, chunks[k], spans.get() + 5 * (chunks[k].first - i));
     if (chunks[k].stop == RowStop::kNone) return;
     size_t seen = first_stop.load();
     while (k < seen && !first_stop.compare_exchange_weak(seen, k)) {
@@ -474,7 +504,9 @@ size_t CifScanner::read_rows(size_t start, const int* columns, TextColumn* const
   }
   const size_t used = std::min(stopped + 1, nchunks);
   place_row_chunks(chunks, used, lists);
-  for_each_chunk(used, [&](size_t k) { put_row_chunk(lines_, cols, chunks[k], lists); });
+  for_each_chunk(used, [&](size_t k) {
+    put_row_chunk(lines_, cols, chunks[k], spans.get() + 5 * (chunks[k].first - i), lists);
+  });
   return end;
 }
 
