@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,30 @@ TEST(CifCoordinate, ReadsEveryTextAsStrtodDoes) {
     const double want = std::strtod(texts[i], nullptr);
     const double got = cif_coordinate(column, i);
     EXPECT_EQ(bits_of(got), bits_of(want)) << got << " vs " << want;
+  }
+}
+
+// Random decimals around the 15 digits that a double holds exactly, with and without a sign, a
+// point, fraction digits and an uncertainty, read to strtod's bits.
+TEST(CifCoordinate, ReadsRandomDecimalsAsStrtodDoes) {
+  std::mt19937_64 gen(20261217);
+  TextColumn column;
+  std::vector<std::string> texts;
+  for (int k = 0; k < 200000; k++) {
+    std::string t = gen() % 3 == 0 ? "-" : "";
+    const int whole = static_cast<int>(gen() % 18);
+    const int fraction = static_cast<int>(gen() % 19);
+    for (int d = 0; d < whole; d++) t += static_cast<char>('0' + gen() % 10);
+    if (gen() % 8 != 0) t += '.';
+    for (int d = 0; d < fraction; d++) t += static_cast<char>('0' + gen() % 10);
+    if (gen() % 4 == 0) t += "(" + std::to_string(gen() % 100) + ")";
+    texts.push_back(t);
+    column.push_back(t);
+  }
+  for (size_t i = 0; i < column.size(); i++) {
+    const double want = std::strtod(texts[i].c_str(), nullptr);
+    const double got = cif_coordinate(column, i);
+    ASSERT_EQ(bits_of(got), bits_of(want)) << texts[i];
   }
 }
 

@@ -225,6 +225,40 @@ void place_row_chunks(std::vector<RowChunk>& chunks, size_t used, TextColumn* co
   }
 }
 
+// Powers of ten that a double holds exactly, and the most digits whose number it holds exactly
+// (10^15 < 2^53).
+const double kExactPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+const int kMaxExactDigits = 15;
+
+// A text "[-]digits[.digits]" of at most kMaxExactDigits digits, alone or before "(": its digits
+// as a whole number over the power of ten of its fraction digits, both exact, so that the one
+// rounding of the division gives strtod's bits. False for any other text.
+bool read_short_decimal(std::string_view text, double& value) {
+  const bool negative = !text.empty() && text[0] == '-';
+  uint64_t digits = 0;
+  int count = 0;
+  int fraction = 0;
+  bool point = false;
+  size_t i = negative ? 1 : 0;
+  for (; i < text.size(); i++) {
+    const char c = text[i];
+    if (is_decimal_digit(c)) {
+      if (++count > kMaxExactDigits) return false;
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      fraction += point ? 1 : 0;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (count == 0 || (i < text.size() && text[i] != '(')) return false;
+  value = static_cast<double>(digits) / kExactPowersOfTen[fraction];
+  if (negative) value = -value;
+  return true;
+}
+
 // One scan: the lines, the current line and what was found so far.
 class CifScanner {
  public:
@@ -270,10 +304,11 @@ class CifScanner {
 
 double cif_coordinate(const TextColumn& column, size_t i) {
   const std::string_view text = column[i];
+  double value = 0;
+  if (read_short_decimal(text, value)) return value;
   const size_t digit_at = !text.empty() && text[0] == '-' ? 1 : 0;
   if (digit_at < text.size() && (is_decimal_digit(text[digit_at]) || text[digit_at] == '.')) {
     const char* end = text.data() + text.size();
-    double value = 0;
     const std::from_chars_result r = std::from_chars(text.data(), end, value);
     const bool hex_follows = r.ptr != end && (*r.ptr == 'x' || *r.ptr == 'X');
     if (r.ec == std::errc() && !hex_follows) return value;
