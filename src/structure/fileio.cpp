@@ -69,7 +69,7 @@ void TextColumn::limit_narrow_offsets(size_t limit) {
 void TextColumn::widen() {
   wide_starts_.reserve(narrow_starts_.capacity());
   wide_starts_.assign(narrow_starts_.begin(), narrow_starts_.end());
-  std::vector<uint32_t>().swap(narrow_starts_);
+  decltype(narrow_starts_)().swap(narrow_starts_);
   wide_ = true;
 }
 
@@ -133,7 +133,7 @@ void TextColumn::append(const TextColumn& other) {
     wide_starts_.reserve(wide_starts_.size() + n);
     for (size_t i = 0; i < n; i++) wide_starts_.push_back(base + other.start_of(i));
   }
-  chars_.append(other.chars_);
+  chars_.insert(chars_.end(), other.chars_.begin(), other.chars_.end());
 }
 
 void TextColumn::append(TextColumn&& other) {

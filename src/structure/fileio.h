@@ -11,8 +11,11 @@
 #include <iosfwd>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vec3.h"
@@ -66,13 +69,11 @@ class TextColumn {
 
   void push_back(std::string_view text) {
     add_start(chars_.size());
-    chars_.append(text);
+    chars_.insert(chars_.end(), text.begin(), text.end());
     chars_.push_back('\0');  // every text is also a C text for printf and strtod
   }
   // Room for texts more entries; the caller bounds texts (e.g. by the lines of a file read).
   void reserve(size_t texts);
-  // Room for bytes more characters, the NUL after each text included.
-  void reserve_chars(size_t bytes) { chars_.reserve(chars_.size() + bytes); }
   // Gives back the room that growth left over.
   void shrink_to_fit();
   void clear();
@@ -118,9 +119,29 @@ class TextColumn {
   void widen();
 
   static size_t narrow_limit_;
-  std::string chars_;                    // the texts, each followed by a NUL
-  std::vector<uint32_t> narrow_starts_;  // offset of each text in chars_ while not wide_
-  std::vector<uint64_t> wide_starts_;    // the same once an offset passed narrow_limit_
+  // Allocator whose resize leaves new elements unset: the room extend adds is written by put.
+  template <class T>
+  struct Unset : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = Unset<U>;
+    };
+    Unset() = default;
+    template <class U>
+    Unset(const Unset<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+  };
+
+  std::vector<char, Unset<char>> chars_;                  // the texts, each followed by a NUL
+  std::vector<uint32_t, Unset<uint32_t>> narrow_starts_;  // offset of each text while not wide_
+  std::vector<uint64_t, Unset<uint64_t>> wide_starts_;    // the same once wide_
   bool wide_ = false;
 };
 

@@ -524,7 +524,8 @@ size_t CifScanner::read_rows(size_t start, const int* columns, TextColumn* const
   std::atomic<size_t> first_stop{nchunks};
   for_each_chunk(nchunks, [&](size_t k) {
     if (k > first_stop.load()) return;
-    measure_row_chunk(lines_, cols, k, first_stop, chunks[k], spans.get() + 5 * (chunks[k].first - i));
+    ValueSpan* chunk_spans = spans.get() + 5 * (chunks[k].first - i);
+    measure_row_chunk(lines_, cols, k, first_stop, chunks[k], chunk_spans);
     if (chunks[k].stop == RowStop::kNone) return;
     size_t seen = first_stop.load();
     while (k < seen && !first_stop.compare_exchange_weak(seen, k)) {
