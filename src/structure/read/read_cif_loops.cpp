@@ -207,6 +207,38 @@ void put_row_chunk(const std::vector<std::string_view>& lines, const RowColumns&
   }
 }
 
+// Chunks of the lines [first, nlines), at least one (empty when there are no lines).
+std::vector<RowChunk> row_chunks(size_t first, size_t nlines) {
+  first = std::min(first, nlines);
+  const size_t rest = nlines - first;
+  const size_t chunk_lines = rest < kParallelRowLines ? std::max<size_t>(rest, 1) : kRowChunkLines;
+  std::vector<RowChunk> chunks(std::max<size_t>(chunk_count(rest, chunk_lines), 1));
+  for (size_t k = 0; k < chunks.size(); k++) {
+    chunks[k].first = std::min(first + k * chunk_lines, nlines);
+    chunks[k].last = std::min(chunks[k].first + chunk_lines, nlines);
+  }
+  return chunks;
+}
+
+// First pass over every chunk (spans holds five per line from the first chunk's first line on);
+// returns the first chunk whose rows stopped, or the number of chunks. Chunks after one that
+// stopped are passed over: their lines lie beyond the loop.
+size_t measure_row_chunks(const std::vector<std::string_view>& lines, const RowColumns& cols,
+                          std::vector<RowChunk>& chunks, ValueSpan* spans) {
+  std::atomic<size_t> first_stop{chunks.size()};
+  for_each_chunk(chunks.size(), [&](size_t k) {
+    if (k > first_stop.load()) return;
+    RowChunk& chunk = chunks[k];
+    ValueSpan* chunk_spans = spans + 5 * (chunk.first - chunks[0].first);
+    measure_row_chunk(lines, cols, k, first_stop, chunk, chunk_spans);
+    if (chunk.stop == RowStop::kNone) return;
+    size_t seen = first_stop.load();
+    while (k < seen && !first_stop.compare_exchange_weak(seen, k)) {
+    }
+  });
+  return first_stop.load();
+}
+
 // Places the rows of chunks [0, used) after what lists hold and makes room for them.
 void place_row_chunks(std::vector<RowChunk>& chunks, size_t used, TextColumn* const* lists) {
   size_t row = lists[0]->size();
@@ -510,28 +542,11 @@ size_t CifScanner::read_rows(size_t start, const int* columns, TextColumn* const
   const size_t nlines = lines_.size();
   size_t i = start;
   if (first_is_row) i = read_first_row(start, cols, place, lists);
-  const size_t rest = nlines - std::min(i, nlines);
-  const size_t chunk_lines = rest < kParallelRowLines ? std::max<size_t>(rest, 1) : kRowChunkLines;
-  const size_t nchunks = std::max<size_t>(chunk_count(rest, chunk_lines), 1);
-  std::vector<RowChunk> chunks(nchunks);
+  std::vector<RowChunk> chunks = row_chunks(i, nlines);
+  const size_t nchunks = chunks.size();
   // Left uninitialised: only the lines that the first pass reaches are written and read.
-  const std::unique_ptr<ValueSpan[]> spans(new ValueSpan[5 * rest]);
-  for (size_t k = 0; k < nchunks; k++) {
-    chunks[k].first = std::min(i + k * chunk_lines, nlines);
-    chunks[k].last = std::min(chunks[k].first + chunk_lines, nlines);
-  }
-  // Chunks after one that stopped are passed over: their lines are beyond the loop.
-  std::atomic<size_t> first_stop{nchunks};
-  for_each_chunk(nchunks, [&](size_t k) {
-    if (k > first_stop.load()) return;
-    ValueSpan* chunk_spans = spans.get() + 5 * (chunks[k].first - i);
-    measure_row_chunk(lines_, cols, k, first_stop, chunks[k], chunk_spans);
-    if (chunks[k].stop == RowStop::kNone) return;
-    size_t seen = first_stop.load();
-    while (k < seen && !first_stop.compare_exchange_weak(seen, k)) {
-    }
-  });
-  const size_t stopped = first_stop.load();
+  const std::unique_ptr<ValueSpan[]> spans(new ValueSpan[5 * (nlines - chunks[0].first)]);
+  const size_t stopped = measure_row_chunks(lines_, cols, chunks, spans.get());
   size_t end = nlines;
   if (stopped < nchunks) {
     end = chunks[stopped].last;
@@ -541,7 +556,8 @@ size_t CifScanner::read_rows(size_t start, const int* columns, TextColumn* const
   const size_t used = std::min(stopped + 1, nchunks);
   place_row_chunks(chunks, used, lists);
   for_each_chunk(used, [&](size_t k) {
-    put_row_chunk(lines_, cols, chunks[k], spans.get() + 5 * (chunks[k].first - i), lists);
+    put_row_chunk(lines_, cols, chunks[k], spans.get() + 5 * (chunks[k].first - chunks[0].first),
+                  lists);
   });
   return end;
 }
