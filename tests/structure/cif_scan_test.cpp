@@ -234,10 +234,12 @@ namespace {
 // Enough rows for the reader to cut a loop into several chunks of lines.
 const int kManyRows = 150000;
 
-// Row r of a large loop: varied blanks and widths, an extra column, quotes kept as text, and now
-// and then a label longer than 64 KiB.
+// Row r of a large loop: varied blanks and widths, an extra column, quotes kept as text, now and
+// then a label longer than 64 KiB and more often a row of some hundred bytes.
 std::string many_row(int r) {
-  const std::string label = r % 40000 == 3 ? std::string(70000, 'L') : "C" + std::to_string(r);
+  const std::string label = r % 40000 == 3   ? std::string(70000, 'L')
+                            : r % 777 == 5    ? std::string(300, 'M') + std::to_string(r)
+                                              : "C" + std::to_string(r);
   std::string row = label + (r % 7 == 0 ? "\t " : " ") + (r % 3 ? "C" : "Fe3+");
   row += " 0." + std::to_string(r % 1000) + " -" + std::to_string(r % 13) + ".5 '" +
          std::to_string(r) + "e-6' extra";

@@ -115,15 +115,16 @@ bool has_stray_carriage_return(std::string_view line) {
 }
 
 // Where the values of a line of a loop lie, found by the first pass over its rows for the second:
-// per value the offset of its first byte in the line and its size. A comment line and a line too
-// long for these offsets (split again when its values are put) are marked in their first value.
+// per value the offset of its first byte in the line and its size, in a byte each (rows are
+// mostly far shorter). A comment line and a line too long for these offsets (split again when its
+// values are put) are marked in their first value.
 struct ValueSpan {
-  uint16_t start;
-  uint16_t size;
+  uint8_t start;
+  uint8_t size;
 };
-const size_t kSpanLineLimit = 0xFFFE;
-const ValueSpan kCommentLine = {0xFFFF, 0};
-const ValueSpan kLongLine = {0xFFFF, 1};
+const size_t kSpanLineLimit = 0xFE;
+const ValueSpan kCommentLine = {0xFF, 0};
+const ValueSpan kLongLine = {0xFF, 1};
 
 bool same_span(const ValueSpan& a, const ValueSpan& b) {
   return a.start == b.start && a.size == b.size;
@@ -148,8 +149,8 @@ void note_value_spans(std::string_view line, const std::string_view* values, Val
     return;
   }
   for (int c = 0; c < 5; c++) {
-    spans[c].start = static_cast<uint16_t>(values[c].data() - line.data());
-    spans[c].size = static_cast<uint16_t>(values[c].size());
+    spans[c].start = static_cast<uint8_t>(values[c].data() - line.data());
+    spans[c].size = static_cast<uint8_t>(values[c].size());
   }
 }
 
