@@ -107,10 +107,15 @@ bool tokenize(std::vector<std::string>& tokens, const char* text, const char* de
 }
 
 std::string_view trim_view(std::string_view s) {
+  // The sets of kLeftBlanks and kRightBlanks spelled out: this runs on every line of large files.
   size_t first = 0;
-  while (first < s.size() && in_set(s[first], kLeftBlanks)) ++first;
+  while (first < s.size() && (s[first] == ' ' || s[first] == '\t')) ++first;
   size_t end = s.size();
-  while (end > first && in_set(s[end - 1], kRightBlanks)) --end;
+  while (end > first) {
+    const char c = s[end - 1];
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+    --end;
+  }
   return s.substr(first, end - first);
 }
 

@@ -3,13 +3,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "death.h"
+#include "parallel.h"
 #include "read_cif_loops.h"
 #include "read_text.h"
 #include "text_columns.h"
+#include "trim.h"
 
 namespace {
 
@@ -197,5 +200,146 @@ TEST(CifCoordinate, ReadsEveryTextAsStrtodDoes) {
     const double want = std::strtod(texts[i], nullptr);
     const double got = cif_coordinate(column, i);
     EXPECT_EQ(bits_of(got), bits_of(want)) << got << " vs " << want;
+  }
+}
+
+// Random decimals around the 15 digits that a double holds exactly, with and without a sign, a
+// point, fraction digits and an uncertainty, read to strtod's bits.
+TEST(CifCoordinate, ReadsRandomDecimalsAsStrtodDoes) {
+  std::mt19937_64 gen(20261217);
+  TextColumn column;
+  std::vector<std::string> texts;
+  for (int k = 0; k < 200000; k++) {
+    std::string t = gen() % 3 == 0 ? "-" : "";
+    const int whole = static_cast<int>(gen() % 18);
+    const int fraction = static_cast<int>(gen() % 19);
+    for (int d = 0; d < whole; d++) t += static_cast<char>('0' + gen() % 10);
+    if (gen() % 8 != 0) t += '.';
+    for (int d = 0; d < fraction; d++) t += static_cast<char>('0' + gen() % 10);
+    if (gen() % 4 == 0) t += "(" + std::to_string(gen() % 100) + ")";
+    texts.push_back(t);
+    column.push_back(t);
+  }
+  for (size_t i = 0; i < column.size(); i++) {
+    const double want = std::strtod(texts[i].c_str(), nullptr);
+    const double got = cif_coordinate(column, i);
+    ASSERT_EQ(bits_of(got), bits_of(want)) << texts[i];
+  }
+}
+
+// ---- Loops of many rows: read in chunks of lines, on several threads past a size ----
+
+namespace {
+
+// Enough rows for the reader to cut a loop into several chunks of lines.
+const int kManyRows = 150000;
+
+// Row r of a large loop: varied blanks and widths, an extra column, quotes kept as text, now and
+// then a label longer than 64 KiB and more often a row of some hundred bytes.
+std::string many_row(int r) {
+  const std::string label = r % 40000 == 3   ? std::string(70000, 'L')
+                            : r % 777 == 5    ? std::string(300, 'M') + std::to_string(r)
+                                              : "C" + std::to_string(r);
+  std::string row = label + (r % 7 == 0 ? "\t " : " ") + (r % 3 ? "C" : "Fe3+");
+  row += " 0." + std::to_string(r % 1000) + " -" + std::to_string(r % 13) + ".5 '" +
+         std::to_string(r) + "e-6' extra";
+  return r % 5 == 0 ? "  " + row + " \r" : row;  // leading blanks, a CR before the line feed
+}
+
+// The loop text: a comment line every 1000 rows.
+std::string many_rows(int first, int count) {
+  std::string text;
+  for (int r = first; r < first + count; r++) {
+    if (r % 1000 == 999) text += "# rows go on\n";
+    text += many_row(r) + "\n";
+  }
+  return text;
+}
+
+// What each row gives, split by the plain tokenizer; the columns of kAtomTags are the first five.
+std::vector<Texts> oracle_columns(int first, int count) {
+  std::vector<Texts> columns(5);
+  std::vector<std::string> tokens;
+  for (int r = first; r < first + count; r++) {
+    tokenize(tokens, many_row(r).c_str(), " \t\n\r");
+    for (int c = 0; c < 5; c++) columns[c].push_back(tokens[c]);
+  }
+  return columns;
+}
+
+std::vector<Texts> atom_columns(const CifScan& scan) {
+  return {texts_of(scan.atoms.label), texts_of(scan.atoms.type_symbol),
+          texts_of(scan.atoms.fract_x), texts_of(scan.atoms.fract_y),
+          texts_of(scan.atoms.fract_z)};
+}
+
+class ManyRows : public ::testing::Test {
+ protected:
+  void TearDown() override { limit_worker_threads(0); }
+};
+
+}  // namespace
+
+TEST_F(ManyRows, LoopsReadAlikeOnOneThreadOrFour) {
+  // Lines after the end of the loop would be fatal as rows: they are never read.
+  const std::string after = "\nO1 O 0 0\nbad\rline\n" + many_rows(0, 40000);
+  struct Case {
+    const char* name;
+    std::string text;
+    int atoms;
+    int bond_rows;  // rows of the bond loop after its first, "1.2 B1 O1 . S"
+  } cases[] = {
+      {"rows to the end of the file", kAtomTags + many_rows(0, kManyRows), kManyRows, 0},
+      {"an empty line ends the rows in a middle chunk",
+       kAtomTags + many_rows(0, 100000) + after, 100000, 0},
+      {"a tag line ends the rows right where a chunk begins",
+       kAtomTags + many_rows(0, 65535) + "_next_tag\n" + many_rows(0, 70000), 65535, 0},
+      {"a large bond loop before the atoms ends where the atom loop begins",
+       kBondTags + "1.2 B1 O1 . S\n" + many_rows(0, 70000) + kAtomTags + many_rows(0, 3), 3,
+       70000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Texts> want = oracle_columns(0, c.atoms);
+    // The bond loop takes its first label from the second column.
+    Texts want_bonds = c.bond_rows > 0 ? Texts{"B1"} : Texts{};
+    const Texts bond_labels = oracle_columns(0, c.bond_rows)[1];
+    want_bonds.insert(want_bonds.end(), bond_labels.begin(), bond_labels.end());
+    for (int threads : {1, 4}) {
+      SCOPED_TRACE("threads " + std::to_string(threads));
+      limit_worker_threads(threads);
+      const CifScan scan = scan_text(c.text);
+      EXPECT_TRUE(scan.atom_loop_read);
+      EXPECT_EQ(atom_columns(scan), want);
+      EXPECT_EQ(texts_of(scan.bonds.label_1), want_bonds);
+    }
+  }
+}
+
+TEST_F(ManyRows, FirstFailingLineIsReportedWhateverTheThreads) {
+  std::string rows = many_rows(0, kManyRows);
+  // Line offsets of rows 90000 and 120000 (a comment line precedes every thousandth row).
+  const auto row_at = [&](int r) { return rows.find("\n" + many_row(r) + "\n") + 1; };
+  std::string short_first = rows;
+  short_first.replace(row_at(120000), many_row(120000).size(), "X1 X 0\r0 0");
+  short_first.replace(row_at(90000), many_row(90000).size(), "S1 S 0 0");
+  std::string cr_first = rows;
+  cr_first.replace(row_at(120000), many_row(120000).size(), "S1 S 0 0");
+  cr_first.replace(row_at(90000), many_row(90000).size(), "X1 X 0\r0 0");
+  const struct {
+    const char* name;
+    std::string text;
+    const char* regex;
+  } cases[] = {
+      {"a short row before a stray carriage return", kAtomTags + short_first,
+       "line 2165 : \nNot enough columns: S1 S 0 0\nAt least 5 columns are expected!\n"},
+      {"a stray carriage return before a short row", kAtomTags + cr_first,
+       "line 5510 : \nLines of file \"in.cif\" end in carriage returns alone"},
+  };
+  for (const auto& c : cases) {
+    for (int threads : {1, 4}) {
+      SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+      EXPECT_FATAL((limit_worker_threads(threads), scan_text(c.text)), 255, c.regex);
+    }
   }
 }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "text_columns.h"
 
 TEST(FileIOObject, FreshObjectHasItsDefaults) {
   FileIO f;
@@ -103,4 +106,86 @@ TEST(TextColumnList, AppendsKeepOrderAndOffsets) {
   moved_onto.reserve(100);
   moved_onto.shrink_to_fit();
   EXPECT_EQ(moved_onto, copied);
+}
+
+namespace {
+
+// Lowers the largest 32-bit offset of text columns for one test, so that small texts pass it.
+class NarrowOffsetLimit : public ::testing::Test {
+ protected:
+  void SetUp() override { TextColumn::limit_narrow_offsets(kLimit); }
+  void TearDown() override { TextColumn::limit_narrow_offsets(SIZE_MAX); }
+  static const size_t kLimit = 10;
+};
+
+// Texts whose offsets run 0, 4, 8, 12, ...: the fourth starts past the limit.
+const std::vector<std::string> kFourByteTexts = {"C1a", "O2b", "N3c", "H4d", "S5e", ""};
+
+TextColumn pushed(const std::vector<std::string>& texts) {
+  TextColumn column;
+  for (const std::string& t : texts) column.push_back(t);
+  return column;
+}
+
+}  // namespace
+
+TEST_F(NarrowOffsetLimit, TextsPastTheLimitTakeWideOffsetsAndKeepTheirBytes) {
+  const TextColumn below = pushed({"C1a", "O2b", "N3c"});
+  EXPECT_FALSE(below.wide_offsets());  // the third text starts at 8
+
+  const TextColumn column = pushed(kFourByteTexts);
+  EXPECT_TRUE(column.wide_offsets());
+  EXPECT_EQ(texts_of(column), kFourByteTexts);
+  EXPECT_STREQ(column.c_str(4), "S5e");
+
+  // Appending crosses the limit from either side, copied or moved.
+  TextColumn appended = below;
+  appended.append(pushed({"H4d", "S5e", ""}));
+  EXPECT_TRUE(appended.wide_offsets());
+  EXPECT_EQ(appended, column);
+  TextColumn onto_wide = pushed({"C1a", "O2b", "N3c", "H4d"});
+  onto_wide.append(pushed({"S5e", ""}));
+  EXPECT_EQ(onto_wide, column);
+  TextColumn moved;
+  moved.append(pushed(kFourByteTexts));
+  EXPECT_EQ(moved, column);
+
+  // Equal texts compare equal whatever width their offsets have.
+  TextColumn::limit_narrow_offsets(SIZE_MAX);
+  const TextColumn narrow = pushed(kFourByteTexts);
+  EXPECT_FALSE(narrow.wide_offsets());
+  EXPECT_EQ(narrow, column);
+  EXPECT_NE(narrow, pushed({"C1a", "O2b", "N3c", "H4d", "S5e", "x"}));
+}
+
+TEST_F(NarrowOffsetLimit, ExtendedRoomIsFilledInAnyOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;  // pushed first
+    std::vector<std::string> put;     // put into the extended room, last first
+    bool wide;
+  } cases[] = {
+      {"room within the limit", {"C1"}, {"O2", "N3"}, false},
+      {"room reaching past the limit", {"C1a"}, {"O2b", "N3c", "H4d", "S5e", ""}, true},
+      {"room after wide texts", {"C1a", "O2b", "N3c", "H4d"}, {"S5e", ""}, true},
+      {"no room", {"C1"}, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextColumn column = pushed(c.before);
+    size_t chars = 0;
+    for (const std::string& t : c.put) chars += t.size() + 1;
+    const size_t first = column.size();
+    size_t at = column.char_count() + chars;
+    column.extend(c.put.size(), chars);
+    for (size_t k = c.put.size(); k-- > 0;) {
+      at -= c.put[k].size() + 1;
+      column.put(first + k, at, c.put[k]);
+    }
+    std::vector<std::string> all = c.before;
+    all.insert(all.end(), c.put.begin(), c.put.end());
+    EXPECT_EQ(column.wide_offsets(), c.wide);
+    EXPECT_EQ(column, pushed(all));
+    EXPECT_EQ(column.char_count(), pushed(all).char_count());
+  }
 }

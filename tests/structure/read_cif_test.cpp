@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "death.h"
 #include "fileio.h"
+#include "parallel.h"
 #include "temp_dir.h"
 #include "text_columns.h"
+#include "trim.h"
 
 namespace {
 
@@ -480,5 +484,89 @@ TEST(ReadCifDeathTest, FatalPlacesOfFixtures) {
     const std::string path = fixture(c.file);
     EXPECT_FATAL(io.read_data_cif(path.c_str(), false), 255,
                  "ERROR  durezuzir : fileio : " + c.regex);
+  }
+}
+
+// ---- Many atoms: converted in chunks, on several threads past a size ----
+
+namespace {
+
+// Enough atoms for the reader to convert them in several chunks; one per point of a 42^3 grid
+// of a 126 angstrom cell, 3 angstrom apart, so that every atom is a molecule of its own.
+const int kManyAtoms = 70000;
+const int kGrid = 42;
+const char* const kManySymbols[5] = {"C", "O2-", "N+", "Fe3+", "H"};
+
+std::string many_atom_row(int i) {
+  const int cell[3] = {i % kGrid, i / kGrid % kGrid, i / (kGrid * kGrid)};
+  std::string row = "A" + std::to_string(i) + " " + kManySymbols[i / 3 % 5];
+  for (int g : cell) row += " " + std::to_string(g * 1000000 / kGrid / 1e6).substr(0, 8);
+  return row + "\n";
+}
+
+std::string many_atoms_cif(const std::vector<std::pair<int, std::string>>& replaced = {}) {
+  std::string text =
+      "_cell_length_a 126\n_cell_length_b 126\n_cell_length_c 126\n"
+      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n" +
+      kIdentityLoop + kAtomTags;
+  size_t k = 0;
+  for (int i = 0; i < kManyAtoms; i++) {
+    const bool replace = k < replaced.size() && replaced[k].first == i;
+    text += replace ? replaced[k++].second + "\n" : many_atom_row(i);
+  }
+  return text;
+}
+
+class ManyAtoms : public ::testing::Test {
+ protected:
+  void TearDown() override { limit_worker_threads(0); }
+};
+
+}  // namespace
+
+TEST_F(ManyAtoms, ElementsAndCoordinatesAreThoseOfEachRowWhateverTheThreads) {
+  const CifFile file(many_atoms_cif());
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    limit_worker_threads(threads);
+    FileIO io;
+    io.read_data_cif(file.path(), false);
+    ASSERT_EQ(io.natoms_cif, kManyAtoms);
+    FileIO ref;
+    for (int i = 0; i < kManyAtoms; i++) {
+      std::vector<std::string> tokens;
+      tokenize(tokens, many_atom_row(i).c_str(), " \n");
+      ASSERT_EQ(io.cif_atypes[i], ref.find_element_index_two_then_one_letter(tokens[1])) << i;
+      for (int r = 0; r < 3; r++) {
+        ASSERT_EQ(io.cif_x_s[3 * i + r], std::strtod(tokens[2 + r].c_str(), nullptr)) << i;
+      }
+    }
+  }
+}
+
+TEST_F(ManyAtoms, FirstFailingAtomIsReportedWhateverTheThreads) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, std::string>> replaced;
+    const char* regex;
+  } cases[] = {
+      {"an unknown element before a coordinate that is not finite",
+       {{50000, "Q1 Qq 0 0 0"}, {69000, "I1 C inf 0 0"}},
+       "line 5104 : \nUnknown element symbol \"Qq\" of atom Q1 in file"},
+      {"a coordinate that is not finite before an unknown element",
+       {{50000, "I1 C 0 nan 0"}, {69000, "Q1 Qq 0 0 0"}},
+       "line 5500 : \nA coordinate of atom I1 in file \".*in\\.cif\" is not a finite number"},
+      {"an unknown element after the same symbol in the row before, in one chunk",
+       {{40000, "B1 C 0 0 0"}, {40001, "Q1 Xx 0 0 0"}, {40002, "Q2 Xx 0 0 0"}},
+       "line 5104 : \nUnknown element symbol \"Xx\" of atom Q1 in file"},
+  };
+  for (const auto& c : cases) {
+    const CifFile file(many_atoms_cif(c.replaced));
+    for (int threads : {1, 4}) {
+      SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+      FileIO io;
+      EXPECT_FATAL((limit_worker_threads(threads), io.read_data_cif(file.path(), false)), 255,
+                   std::string("ERROR  durezuzir : fileio : ") + c.regex);
+    }
   }
 }

@@ -15,6 +15,7 @@
 #include "death.h"
 #include "fatal.h"
 #include "fileio.h"
+#include "parallel.h"
 #include "read_text.h"
 #include "temp_dir.h"
 
@@ -58,6 +59,31 @@ TEST(SplitLines, SplitsAsGetlineDoesIntoStringsAndViews) {
       EXPECT_EQ(views[i], expected[i]) << "line " << i;
       // A view points into the text: no line is copied.
       EXPECT_TRUE(views[i].data() >= text.data() && views[i].data() <= text.data() + text.size());
+    }
+  }
+}
+
+// Texts of several megabytes are split in chunks of bytes, on several threads: lines that cross
+// chunk bounds, feeds on either side of a bound and a line over several chunks split alike.
+TEST(SplitLines, LargeTextsSplitAsGetlineDoesWhateverTheThreads) {
+  const size_t mib = size_t{1} << 20;
+  std::string lines;
+  for (int i = 0; lines.size() < 3 * mib; i++) lines += std::string(i % 97, 'a' + i % 26) + "\n";
+  std::string bounds(3 * mib, 'b');
+  for (size_t at : {mib - 2, mib - 1, mib, 2 * mib + 1, 2 * mib + 2}) bounds[at] = '\n';
+  const std::string texts[] = {lines, lines + "unended", bounds, bounds + "\n",
+                               "head\n" + std::string(7 * mib / 2, 'w') + "\ntail",
+                               std::string(3 * mib, '\n'), std::string(5 * mib / 2, 'x')};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(testing::PrintToString(text.substr(0, 40)));
+    const std::vector<std::string> expected = getline_lines(text);
+    for (int threads : {1, 4}) {
+      SCOPED_TRACE("threads " + std::to_string(threads));
+      limit_worker_threads(threads);
+      const std::vector<std::string_view> views = line_views(text);
+      limit_worker_threads(0);
+      ASSERT_EQ(views.size(), expected.size());
+      for (size_t i = 0; i < views.size(); i++) ASSERT_EQ(views[i], expected[i]) << "line " << i;
     }
   }
 }

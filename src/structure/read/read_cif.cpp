@@ -1,5 +1,6 @@
 // CIF reader: reads the file, scans its lines (read_cif_loops.cpp), then builds the unit cell in
 // P1 and splits it into molecules.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "element_tables.h"
 #include "fatal.h"
 #include "fileio.h"
 #include "input_checks.h"
@@ -94,30 +96,71 @@ int cif_element_index(const FileIO& io, const std::string& symbol, std::string_v
   return index;
 }
 
+// Atoms are converted in chunks of this many, on several threads once there are at least
+// kParallelAtoms; the bounds depend on the atom count alone.
+const size_t kAtomChunk = 16384;
+const size_t kParallelAtoms = 65536;
+
+// Bonding radius of every element row, looked up before any thread starts (the lookup is fatal
+// for an index outside the table, which no symbol gives).
+std::vector<double> element_radii(const FileIO& io) {
+  std::vector<double> radii(kElementRows);
+  for (int row = 0; row < kElementRows; row++) {
+    radii[static_cast<size_t>(row)] = io.find_element_radius_from_index_nw(row);
+  }
+  return radii;
+}
+
+// Element index, bonding radius and fractional coordinates of atoms [first, last), without
+// reporting; returns the first atom whose symbol gives no element row or whose coordinates are
+// not finite, last when none is.
+size_t convert_atoms(FileIO& io, const std::vector<double>& radii, size_t first, size_t last) {
+  const Atoms& atoms = io.cif_atoms;
+  // Rows mostly repeat the symbol of the row before: it is looked up once per run of equal ones.
+  std::string symbol;
+  int index = -1;
+  for (size_t i = first; i < last; i++) {
+    if (index < 0 || atoms.type_symbol[i] != symbol) {
+      symbol.assign(atoms.type_symbol[i]);
+      index = io.find_element_index_two_then_one_letter(symbol);
+      if (index < 0 || static_cast<size_t>(index) >= radii.size()) return i;
+    }
+    io.cif_atypes[i] = index;
+    io.cif_bond_radius[i] = radii[static_cast<size_t>(index)];
+    io.cif_x_s[3 * i] = cif_coordinate(atoms.fract_x, i);
+    io.cif_x_s[3 * i + 1] = cif_coordinate(atoms.fract_y, i);
+    io.cif_x_s[3 * i + 2] = cif_coordinate(atoms.fract_z, i);
+    if (!all_finite(&io.cif_x_s[3 * i], 3)) return i;
+  }
+  return last;
+}
+
+// The fatal error of an atom that convert_atoms stopped at, by the checks of a single thread in
+// their order: the element, its radius, the coordinates.
+[[noreturn]] void fatal_atom(const FileIO& io, size_t i) {
+  const Atoms& atoms = io.cif_atoms;
+  const int index = cif_element_index(io, std::string(atoms.type_symbol[i]), atoms.label[i]);
+  io.find_element_radius_from_index_nw(index);
+  fatal_not_finite(place::kCifNotFinite, "A coordinate of atom " + std::string(atoms.label[i]),
+                   io.crystal_file);
+}
+
 // Element index, bonding radius and fractional coordinates of each atom read; the Cartesian
-// coordinates follow the expansion to P1.
+// coordinates follow the expansion to P1. The first atom in file order that fails is reported.
 void set_cif_atom_arrays(FileIO& io) {
   const size_t n = static_cast<size_t>(io.natoms_cif);
   io.cif_atypes.assign(n, 0);
   io.cif_bond_radius.assign(n, 0.0);
   io.cif_x_s.assign(3 * n, 0.0);
-  const Atoms& atoms = io.cif_atoms;
-  // Rows mostly repeat the symbol of the row before: it is looked up once per run of equal ones.
-  std::string symbol;
-  int index = -1;
-  for (size_t i = 0; i < n; i++) {
-    if (index < 0 || atoms.type_symbol[i] != symbol) {
-      symbol.assign(atoms.type_symbol[i]);
-      index = cif_element_index(io, symbol, atoms.label[i]);
-    }
-    io.cif_atypes[i] = index;
-    io.cif_bond_radius[i] = io.find_element_radius_from_index_nw(index);
-    io.cif_x_s[3 * i] = cif_coordinate(atoms.fract_x, i);
-    io.cif_x_s[3 * i + 1] = cif_coordinate(atoms.fract_y, i);
-    io.cif_x_s[3 * i + 2] = cif_coordinate(atoms.fract_z, i);
-    if (!all_finite(&io.cif_x_s[3 * i], 3))
-      fatal_not_finite(place::kCifNotFinite, "A coordinate of atom " + std::string(atoms.label[i]),
-                       io.crystal_file);
+  const std::vector<double> radii = element_radii(io);
+  const size_t chunk = n < kParallelAtoms ? std::max<size_t>(n, 1) : kAtomChunk;
+  const size_t nchunks = chunk_count(n, chunk);
+  std::vector<size_t> failed(nchunks);
+  for_each_chunk(nchunks, [&](size_t c) {
+    failed[c] = convert_atoms(io, radii, c * chunk, std::min(n, (c + 1) * chunk));
+  });
+  for (size_t c = 0; c < nchunks; c++) {
+    if (failed[c] != std::min(n, (c + 1) * chunk)) fatal_atom(io, failed[c]);
   }
 }
 

@@ -1,13 +1,17 @@
 #include "read_cif_loops.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <system_error>
 #include <utility>
 
 #include "fatal.h"
 #include "input_checks.h"
+#include "parallel.h"
 #include "read_text.h"
 #include "text_format.h"
 #include "trim.h"
@@ -39,15 +43,253 @@ bool ends_rows(std::string_view row) {
   return row.empty() || row[0] == '_' || istarts_with(row, "loop_") || istarts_with(row, "data_");
 }
 
-// Rows need at least five tokens and one for every column that the reader takes.
-void check_row_tokens(const std::vector<std::string_view>& tokens, const int* columns,
-                      const FatalPlace& place, std::string_view row) {
-  int needed = kMinRowTokens;
-  for (int c = 0; c < 5; c++) needed = columns[c] > needed ? columns[c] : needed;
-  if (static_cast<long>(tokens.size()) < needed) {
-    fatal_error(place,
-                "Not enough columns: " + std::string(row) + "\nAt least 5 columns are expected!\n");
+// Loop rows are read in chunks of this many lines, on several threads once there are at least
+// kParallelRowLines of them; the bounds depend on the line count alone.
+const size_t kRowChunkLines = 16384;
+const size_t kParallelRowLines = 65536;
+// Lines between two looks of a chunk's first pass at whether an earlier chunk stopped.
+const size_t kStopCheckLines = 1024;
+
+// What a byte is to the row splitter: part of a value, a delimiter, or the end of the row (NUL).
+enum RowByte : unsigned char { kValueByte, kDelimiterByte, kEndByte };
+
+struct RowByteTable {
+  RowByte kind[256];
+  RowByteTable() {
+    for (int b = 0; b < 256; b++) {
+      const char c = static_cast<char>(b);
+      kind[b] = c == '\0' ? kEndByte : kTokenDelimiters.contains(c) ? kDelimiterByte : kValueByte;
+    }
   }
+  RowByte operator[](char c) const { return kind[static_cast<unsigned char>(c)]; }
+};
+
+const RowByteTable kRowBytes;
+
+// The columns of a loop's rows: for each token number up to needed (1-based), the column it fills
+// or -1; a row needs at least five tokens and one for every column that the reader takes.
+struct RowColumns {
+  std::vector<int> column_of;
+  int needed;
+};
+
+RowColumns row_columns(const int* columns) {
+  int needed = kMinRowTokens;
+  for (int c = 0; c < 5; c++) needed = std::max(needed, columns[c]);
+  std::vector<int> column_of(static_cast<size_t>(needed) + 1, -1);
+  for (int c = 0; c < 5; c++) column_of[static_cast<size_t>(columns[c])] = c;
+  return {std::move(column_of), needed};
+}
+
+// The five column values of a row, split as tokenize_views splits it (up to its first NUL); false
+// when the row has fewer tokens than needed.
+bool pick_row_values(std::string_view row, const RowColumns& cols, std::string_view* values) {
+  const char* p = row.data();
+  const char* const end = p + row.size();
+  int k = 0;
+  while (k < cols.needed) {
+    while (p < end && kRowBytes[*p] == kDelimiterByte) ++p;
+    if (p == end || kRowBytes[*p] == kEndByte) break;
+    const char* const start = p;
+    while (p < end && kRowBytes[*p] == kValueByte) ++p;
+    k++;
+    const int c = cols.column_of[static_cast<size_t>(k)];
+    if (c >= 0) values[c] = std::string_view(start, static_cast<size_t>(p - start));
+  }
+  return k >= cols.needed;
+}
+
+[[noreturn]] void fatal_short_row(const FatalPlace& place, std::string_view row) {
+  fatal_error(place,
+              "Not enough columns: " + std::string(row) + "\nAt least 5 columns are expected!\n");
+}
+
+// A line that a run of rows cannot go past: the line ending the rows, a line with a stray carriage
+// return, a row that is too short.
+enum class RowStop { kNone, kEnd, kStrayCr, kShortRow };
+
+// A carriage return before the last character of a line; reject_stray_carriage_return's test.
+bool has_stray_carriage_return(std::string_view line) {
+  const size_t cr = line.find('\r');
+  return cr != std::string_view::npos && cr + 1 < line.size();
+}
+
+// Where the values of a line of a loop lie, found by the first pass over its rows for the second:
+// per value the offset of its first byte in the line and its size, in a byte each (rows are
+// mostly far shorter). A comment line and a line too long for these offsets (split again when its
+// values are put) are marked in their first value.
+struct ValueSpan {
+  uint8_t start;
+  uint8_t size;
+};
+const size_t kSpanLineLimit = 0xFE;
+const ValueSpan kCommentLine = {0xFF, 0};
+const ValueSpan kLongLine = {0xFF, 1};
+
+bool same_span(const ValueSpan& a, const ValueSpan& b) {
+  return a.start == b.start && a.size == b.size;
+}
+
+// One chunk of the lines of a loop's rows: its lines, what stopped its rows, and its rows' texts
+// and bytes (NULs included) per column, then where they go in the columns.
+struct RowChunk {
+  size_t first = 0;
+  size_t last = 0;
+  RowStop stop = RowStop::kNone;
+  size_t rows = 0;
+  size_t chars[5] = {0, 0, 0, 0, 0};
+  size_t row_at = 0;
+  size_t char_at[5] = {0, 0, 0, 0, 0};
+};
+
+// Notes where the values of a row lie in its line.
+void note_value_spans(std::string_view line, const std::string_view* values, ValueSpan* spans) {
+  if (line.size() > kSpanLineLimit) {
+    spans[0] = kLongLine;
+    return;
+  }
+  for (int c = 0; c < 5; c++) {
+    spans[c].start = static_cast<uint8_t>(values[c].data() - line.data());
+    spans[c].size = static_cast<uint8_t>(values[c].size());
+  }
+}
+
+// First pass over chunk k: the first line that stops its rows (the chunk ends there), the room
+// its rows take, and where the values of each of its lines lie (spans, five per line). It gives
+// up when an earlier chunk stops, since its lines then lie beyond the loop.
+void measure_row_chunk(const std::vector<std::string_view>& lines, const RowColumns& cols,
+                       size_t k, const std::atomic<size_t>& first_stop, RowChunk& chunk,
+                       ValueSpan* spans) {
+  std::string_view values[5];
+  for (size_t i = chunk.first; i < chunk.last; i++, spans += 5) {
+    if ((i - chunk.first) % kStopCheckLines == 0 && first_stop.load() < k) return;
+    const std::string_view row = trim_view(lines[i]);
+    RowStop stop = RowStop::kNone;
+    if (has_stray_carriage_return(lines[i])) {
+      stop = RowStop::kStrayCr;
+    } else if (ends_rows(row)) {
+      stop = RowStop::kEnd;
+    } else if (row[0] == '#') {
+      spans[0] = kCommentLine;
+      continue;
+    } else if (!pick_row_values(row, cols, values)) {
+      stop = RowStop::kShortRow;
+    }
+    if (stop != RowStop::kNone) {
+      chunk.stop = stop;
+      chunk.last = i;
+      return;
+    }
+    chunk.rows++;
+    for (int c = 0; c < 5; c++) chunk.chars[c] += values[c].size() + 1;
+    note_value_spans(lines[i], values, spans);
+  }
+}
+
+// Second pass: the chunk's rows (up to its stop) written to their places in the columns.
+void put_row_chunk(const std::vector<std::string_view>& lines, const RowColumns& cols,
+                   const RowChunk& chunk, const ValueSpan* spans, TextColumn* const* lists) {
+  size_t row = chunk.row_at;
+  size_t at[5];
+  std::copy(chunk.char_at, chunk.char_at + 5, at);
+  std::string_view values[5];
+  for (size_t i = chunk.first; i < chunk.last; i++, spans += 5) {
+    if (same_span(spans[0], kCommentLine)) continue;
+    if (same_span(spans[0], kLongLine)) {
+      pick_row_values(trim_view(lines[i]), cols, values);
+    } else {
+      for (int c = 0; c < 5; c++) values[c] = lines[i].substr(spans[c].start, spans[c].size);
+    }
+    for (int c = 0; c < 5; c++) {
+      lists[c]->put(row, at[c], values[c]);
+      at[c] += values[c].size() + 1;
+    }
+    row++;
+  }
+}
+
+// Chunks of the lines [first, nlines), at least one (empty when there are no lines).
+std::vector<RowChunk> row_chunks(size_t first, size_t nlines) {
+  first = std::min(first, nlines);
+  const size_t rest = nlines - first;
+  const size_t chunk_lines = rest < kParallelRowLines ? std::max<size_t>(rest, 1) : kRowChunkLines;
+  std::vector<RowChunk> chunks(std::max<size_t>(chunk_count(rest, chunk_lines), 1));
+  for (size_t k = 0; k < chunks.size(); k++) {
+    chunks[k].first = std::min(first + k * chunk_lines, nlines);
+    chunks[k].last = std::min(chunks[k].first + chunk_lines, nlines);
+  }
+  return chunks;
+}
+
+// First pass over every chunk (spans holds five per line from the first chunk's first line on);
+// returns the first chunk whose rows stopped, or the number of chunks. Chunks after one that
+// stopped are passed over: their lines lie beyond the loop.
+size_t measure_row_chunks(const std::vector<std::string_view>& lines, const RowColumns& cols,
+                          std::vector<RowChunk>& chunks, ValueSpan* spans) {
+  std::atomic<size_t> first_stop{chunks.size()};
+  for_each_chunk(chunks.size(), [&](size_t k) {
+    if (k > first_stop.load()) return;
+    RowChunk& chunk = chunks[k];
+    ValueSpan* chunk_spans = spans + 5 * (chunk.first - chunks[0].first);
+    measure_row_chunk(lines, cols, k, first_stop, chunk, chunk_spans);
+    if (chunk.stop == RowStop::kNone) return;
+    size_t seen = first_stop.load();
+    while (k < seen && !first_stop.compare_exchange_weak(seen, k)) {
+    }
+  });
+  return first_stop.load();
+}
+
+// Places the rows of chunks [0, used) after what lists hold and makes room for them.
+void place_row_chunks(std::vector<RowChunk>& chunks, size_t used, TextColumn* const* lists) {
+  size_t row = lists[0]->size();
+  size_t at[5];
+  for (int c = 0; c < 5; c++) at[c] = lists[c]->char_count();
+  for (size_t k = 0; k < used; k++) {
+    chunks[k].row_at = row;
+    row += chunks[k].rows;
+    for (int c = 0; c < 5; c++) {
+      chunks[k].char_at[c] = at[c];
+      at[c] += chunks[k].chars[c];
+    }
+  }
+  for (int c = 0; c < 5; c++) {
+    lists[c]->extend(row - lists[c]->size(), at[c] - lists[c]->char_count());
+  }
+}
+
+// Powers of ten that a double holds exactly, and the most digits whose number it holds exactly
+// (10^15 < 2^53).
+const double kExactPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+const int kMaxExactDigits = 15;
+
+// A text "[-]digits[.digits]" of at most kMaxExactDigits digits, alone or before "(": its digits
+// as a whole number over the power of ten of its fraction digits, both exact, so that the one
+// rounding of the division gives strtod's bits. False for any other text.
+bool read_short_decimal(std::string_view text, double& value) {
+  const bool negative = !text.empty() && text[0] == '-';
+  uint64_t digits = 0;
+  int count = 0;
+  int fraction = 0;
+  bool point = false;
+  size_t i = negative ? 1 : 0;
+  for (; i < text.size(); i++) {
+    const char c = text[i];
+    if (is_decimal_digit(c)) {
+      if (++count > kMaxExactDigits) return false;
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      fraction += point ? 1 : 0;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (count == 0 || (i < text.size() && text[i] != '(')) return false;
+  value = static_cast<double>(digits) / kExactPowersOfTen[fraction];
+  if (negative) value = -value;
+  return true;
 }
 
 // One scan: the lines, the current line and what was found so far.
@@ -79,6 +321,10 @@ class CifScanner {
   // line that ended the rows (or the end).
   size_t read_rows(size_t start, const int* columns, TextColumn* const* lists,
                    const FatalPlace& place, bool first_is_row);
+  // Appends the first line from start that is no comment as a row to lists; returns the line
+  // after it (or the end).
+  size_t read_first_row(size_t start, const RowColumns& cols, const FatalPlace& place,
+                        TextColumn* const* lists);
   std::string_view trimmed(size_t i) const;
 
   const std::vector<std::string_view>& lines_;
@@ -91,10 +337,11 @@ class CifScanner {
 
 double cif_coordinate(const TextColumn& column, size_t i) {
   const std::string_view text = column[i];
+  double value = 0;
+  if (read_short_decimal(text, value)) return value;
   const size_t digit_at = !text.empty() && text[0] == '-' ? 1 : 0;
   if (digit_at < text.size() && (is_decimal_digit(text[digit_at]) || text[digit_at] == '.')) {
     const char* end = text.data() + text.size();
-    double value = 0;
     const std::from_chars_result r = std::from_chars(text.data(), end, value);
     const bool hex_follows = r.ptr != end && (*r.ptr == 'x' || *r.ptr == 'X');
     if (r.ec == std::errc() && !hex_follows) return value;
@@ -292,21 +539,39 @@ void CifScanner::read_bond_loop(size_t start) {
 
 size_t CifScanner::read_rows(size_t start, const int* columns, TextColumn* const* lists,
                              const FatalPlace& place, bool first_is_row) {
-  // A loop has at most one row per line left.
-  for (int c = 0; c < 5; c++) lists[c]->reserve(lines_.size() - std::min(start, lines_.size()));
-  std::vector<std::string_view> tokens;
-  bool row_read = false;
+  const RowColumns cols = row_columns(columns);
+  const size_t nlines = lines_.size();
   size_t i = start;
-  for (; i < lines_.size(); i++) {
-    const std::string_view row = trimmed(i);
-    if ((row_read || !first_is_row) && ends_rows(row)) break;
-    if (!row.empty() && row[0] == '#') continue;
-    row_read = true;
-    tokenize_views(tokens, row, kTokenDelimiters);
-    check_row_tokens(tokens, columns, place, row);
-    for (int c = 0; c < 5; c++) lists[c]->push_back(tokens[columns[c] - 1]);
+  if (first_is_row) i = read_first_row(start, cols, place, lists);
+  std::vector<RowChunk> chunks = row_chunks(i, nlines);
+  const size_t nchunks = chunks.size();
+  // Left uninitialised: only the lines that the first pass reaches are written and read.
+  const std::unique_ptr<ValueSpan[]> spans(new ValueSpan[5 * (nlines - chunks[0].first)]);
+  const size_t stopped = measure_row_chunks(lines_, cols, chunks, spans.get());
+  size_t end = nlines;
+  if (stopped < nchunks) {
+    end = chunks[stopped].last;
+    if (chunks[stopped].stop == RowStop::kStrayCr) trimmed(end);
+    if (chunks[stopped].stop == RowStop::kShortRow) fatal_short_row(place, trim_view(lines_[end]));
   }
-  // The columns outlive the scan: give back what reserving and growth left unused.
-  for (int c = 0; c < 5; c++) lists[c]->shrink_to_fit();
-  return i;
+  const size_t used = std::min(stopped + 1, nchunks);
+  place_row_chunks(chunks, used, lists);
+  for_each_chunk(used, [&](size_t k) {
+    put_row_chunk(lines_, cols, chunks[k], spans.get() + 5 * (chunks[k].first - chunks[0].first),
+                  lists);
+  });
+  return end;
+}
+
+size_t CifScanner::read_first_row(size_t start, const RowColumns& cols, const FatalPlace& place,
+                                  TextColumn* const* lists) {
+  for (size_t i = start; i < lines_.size(); i++) {
+    const std::string_view row = trimmed(i);
+    if (!row.empty() && row[0] == '#') continue;
+    std::string_view values[5];
+    if (!pick_row_values(row, cols, values)) fatal_short_row(place, row);
+    for (int c = 0; c < 5; c++) lists[c]->push_back(values[c]);
+    return i + 1;
+  }
+  return lines_.size();
 }

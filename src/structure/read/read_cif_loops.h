@@ -43,7 +43,8 @@ CifScan scan_cif_lines(const std::vector<std::string_view>& lines, const std::st
 // Text after the first blank or tab of a trimmed line; the whole line when it holds neither.
 std::string_view cif_line_value(std::string_view line);
 
-// Text i of a coordinate column as strtod reads it, to the last bit. Plain decimal text goes
+// Text i of a coordinate column as strtod reads it, to the last bit. A decimal of up to 15 digits
+// is its digits over a power of ten (both exact, so one rounding); other plain decimal text goes
 // through from_chars, which rounds as strtod does; what the two read differently (leading blanks
 // or '+', hex, inf, nan, out of range) goes through strtod.
 double cif_coordinate(const TextColumn& column, size_t i);

@@ -15,6 +15,7 @@
 
 #include "fatal.h"
 #include "input_checks.h"
+#include "parallel.h"
 #include "text_format.h"
 #include "verbose_switch.h"
 
@@ -119,29 +120,62 @@ std::vector<std::string_view> InputFile::read_line_views(std::string& text) {
 
 namespace {
 
-// One entry per line feed and one for a last line without: bounded by the size of the text.
-size_t count_lines(const std::string& text) {
+// Texts from this size on are split into lines in chunks of kLineChunkBytes on several threads;
+// the bounds depend on the size alone.
+const size_t kParallelLineBytes = size_t{2} << 20;
+const size_t kLineChunkBytes = size_t{1} << 20;
+
+// Line feeds in text[first, last).
+size_t count_line_feeds(const char* text, size_t first, size_t last) {
   size_t count = 0;
-  const char* end = text.data() + text.size();
-  for (const char* p = text.data(); p < end; ++p) {
+  const char* const end = text + last;
+  for (const char* p = text + first; p < end; ++p) {
     p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (p == nullptr) return count + 1;
+    if (p == nullptr) break;
     count++;
   }
   return count;
 }
 
+// Views of the count lines whose line feed lies in text[first, last), or, the last of them, that
+// end the text without one.
+void put_line_views(const std::string& text, size_t first, size_t last, size_t count,
+                    std::string_view* lines) {
+  // A chunk inside a long line looks back for nothing: each byte is looked back at at most once.
+  if (count == 0) return;
+  const char* const begin = text.data();
+  // Such a line begins after the last line feed before first, or at the start of the text.
+  size_t start = first;
+  while (start > 0 && begin[start - 1] != '\n') start--;
+  for (size_t i = first; i < last; i++) {
+    const void* feed = std::memchr(begin + i, '\n', last - i);
+    if (feed == nullptr) break;
+    i = static_cast<size_t>(static_cast<const char*>(feed) - begin);
+    *lines++ = std::string_view(begin + start, i - start);
+    start = i + 1;
+  }
+  if (last == text.size() && start < last) *lines = std::string_view(begin + start, last - start);
+}
+
 }  // namespace
 
 std::vector<std::string_view> line_views(const std::string& text) {
-  std::vector<std::string_view> lines;
-  lines.reserve(count_lines(text));
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = std::min(text.find('\n', start), text.size());
-    lines.emplace_back(text.data() + start, end - start);
-    start = end + 1;
-  }
+  const size_t n = text.size();
+  const size_t chunk = n < kParallelLineBytes ? std::max<size_t>(n, 1) : kLineChunkBytes;
+  const size_t nchunks = chunk_count(n, chunk);
+  // Lines of chunk c: those whose line feed lies in it; they begin at line first_line[c].
+  std::vector<size_t> first_line(nchunks + 1, 0);
+  for_each_chunk(nchunks, [&](size_t c) {
+    first_line[c + 1] = count_line_feeds(text.data(), c * chunk, std::min(n, (c + 1) * chunk));
+  });
+  for (size_t c = 0; c < nchunks; c++) first_line[c + 1] += first_line[c];
+  const bool unended = n > 0 && text.back() != '\n';
+  std::vector<std::string_view> lines(first_line[nchunks] + (unended ? 1 : 0));
+  for_each_chunk(nchunks, [&](size_t c) {
+    const size_t count = (c + 1 == nchunks ? lines.size() : first_line[c + 1]) - first_line[c];
+    put_line_views(text, c * chunk, std::min(n, (c + 1) * chunk), count,
+                   lines.data() + first_line[c]);
+  });
   return lines;
 }
 
