@@ -87,10 +87,10 @@ void TextColumn::reserve(size_t texts) {
 }
 
 void TextColumn::extend(size_t texts, size_t chars) {
-  const size_t end = chars_.size() + chars;
-  // The last new text starts before end: at or below the limit, every offset fits in 32 bits.
-  if (!wide_ && end > 0 && end - 1 > narrow_limit_) widen();
-  chars_.resize(end);
+  const size_t total = chars_.size() + chars;
+  // The last new text starts before total: at or below the limit, every offset fits in 32 bits.
+  if (!wide_ && total > 0 && total - 1 > narrow_limit_) widen();
+  chars_.resize(total);
   if (wide_) {
     wide_starts_.resize(wide_starts_.size() + texts);
   } else {

@@ -128,8 +128,9 @@ class TextColumn {
       using other = Unset<U>;
     };
     Unset() = default;
+    // Implicit, as an allocator's rebinding copy must be.
     template <class U>
-    Unset(const Unset<U>&) noexcept {}
+    Unset(const Unset<U>&) noexcept {}  // cppcheck-suppress noExplicitConstructor
     template <class U>
     void construct(U* p) noexcept {
       ::new (static_cast<void*>(p)) U;

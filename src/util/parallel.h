@@ -26,7 +26,7 @@ void limit_worker_threads(int n);
 // stopped (the one of the lowest chunk when several throw).
 template <class Work>
 void for_each_chunk(size_t nchunks, Work work) {
-  // One chunk needs no thread count (asking the system for it costs a few system calls).
+  // One chunk runs here, without asking for the thread count.
   const size_t threads =
       nchunks <= 1 ? nchunks : std::min(static_cast<size_t>(worker_threads()), nchunks);
   if (threads <= 1) {
@@ -62,6 +62,14 @@ void for_each_chunk(size_t nchunks, Work work) {
 // [c * chunk_size, min(n, (c + 1) * chunk_size)).
 inline size_t chunk_count(size_t n, size_t chunk_size) {
   return chunk_size == 0 ? 0 : (n + chunk_size - 1) / chunk_size;
+}
+
+// Calls work(begin, end) for the items 0 .. n - 1 in chunks of chunk_size (above 0) items, as
+// for_each_chunk does: chunk c is [c * chunk_size, min(n, (c + 1) * chunk_size)).
+template <class Work>
+void for_each_range(size_t n, size_t chunk_size, Work work) {
+  for_each_chunk(chunk_count(n, chunk_size),
+                 [&](size_t c) { work(c * chunk_size, std::min(n, (c + 1) * chunk_size)); });
 }
 
 // Items per chunk for light work on each item (tens of nanoseconds): a loop of fewer items runs

@@ -115,9 +115,8 @@ PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double b
   // (binned, within 2^20 cells on every axis) is worked out on all threads first.
   const size_t n = static_cast<size_t>(natoms_);
   std::vector<char> plain(n);
-  for_each_chunk(chunk_count(n, kBuildChunk), [&](size_t c) {
-    const size_t end = std::min(n, (c + 1) * kBuildChunk);
-    for (size_t i = c * kBuildChunk; i < end; i++) {
+  for_each_range(n, kBuildChunk, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; i++) {
       double f[3];
       double margin[3];
       plain[i] = !(i < always.size() && always[i]) && wrap(atom_at(x_s, static_cast<int>(i)), f,
@@ -215,9 +214,8 @@ void PeriodicCellList::build_dense(Grid& g, const double* x_s, const std::vector
   // atom down) its start, so that each bin holds its atoms in ascending order. The bins and the
   // stored fractions are worked out on all threads; the counts and places in order.
   std::vector<uint32_t> bin_of_member(n);
-  for_each_chunk(chunk_count(n, kBuildChunk), [&](size_t c) {
-    const size_t end = std::min(n, (c + 1) * kBuildChunk);
-    for (size_t m = c * kBuildChunk; m < end; m++) {
+  for_each_range(n, kBuildChunk, [&](size_t begin, size_t end) {
+    for (size_t m = begin; m < end; m++) {
       bin_of_member[m] = static_cast<uint32_t>(bin_of_atom(g, x_s, members[m]));
     }
   });
@@ -228,9 +226,8 @@ void PeriodicCellList::build_dense(Grid& g, const double* x_s, const std::vector
   g.atoms.resize(n);
   for (size_t m = n; m-- > 0;) g.atoms[--g.start[bin_of_member[m]]] = members[m];
   g.frac.resize(3 * n);
-  for_each_chunk(chunk_count(n, kBuildChunk), [&](size_t c) {
-    const size_t end = std::min(n, (c + 1) * kBuildChunk);
-    for (size_t s = c * kBuildChunk; s < end; s++) store_fraction(g, s, x_s, g.atoms[s]);
+  for_each_range(n, kBuildChunk, [&](size_t begin, size_t end) {
+    for (size_t s = begin; s < end; s++) store_fraction(g, s, x_s, g.atoms[s]);
   });
 }
 

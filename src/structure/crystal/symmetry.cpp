@@ -244,9 +244,8 @@ int FileIO::mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
   // The queries run in parallel on fixed chunks of copies; which copy of an overlapping pair
   // stays depends on the order, so the removals that the chunks leave open follow in order.
   const size_t n = static_cast<size_t>(ncopies);
-  for_each_chunk(chunk_count(n, kLightItemsPerChunk), [&](size_t c) {
-    mark_chunk_overlaps(cells, x_s, static_cast<int>(c * kLightItemsPerChunk),
-                        static_cast<int>(std::min(n, (c + 1) * kLightItemsPerChunk)), removed);
+  for_each_range(n, kLightItemsPerChunk, [&](size_t begin, size_t end) {
+    mark_chunk_overlaps(cells, x_s, static_cast<int>(begin), static_cast<int>(end), removed);
   });
   remove_later_overlaps(cells, x_s, ncopies, removed);
   return static_cast<int>(std::count(removed.begin(), removed.end(), kRemoved));
@@ -332,7 +331,7 @@ void FileIO::make_spacegroup_P1(int /*nfract_tags*/) {
   // A large cell's Cartesian array (the caller computes its values) takes its fresh pages on a
   // second thread while the overlaps are marked; most cells keep every copy.
   const size_t cartesian = 3 * static_cast<size_t>(ncopies);
-  const bool beside = cartesian >= 3 * 2 * kLightItemsPerChunk;
+  const bool beside = cartesian >= 6 * kLightItemsPerChunk;  // two chunks of atoms
   for_each_chunk(beside ? 2 : 1, [&](size_t task) {
     if (task == 0) {
       nremoved = mark_overlapping_copies(cif_x_s, ncopies, removed);

@@ -142,9 +142,8 @@ void CellBondGraph::list_both_ways(const std::vector<Chunk>& chunks) {
 void CellBondGraph::renumber(const std::vector<int>& new_number, size_t first) {
   first_number_ = first;
   const size_t total = near_.size();
-  for_each_chunk(chunk_count(total, kRenumberChunk), [&](size_t c) {
-    const size_t end = std::min(total, (c + 1) * kRenumberChunk);
-    for (size_t e = c * kRenumberChunk; e < end; e++) {
+  for_each_range(total, kRenumberChunk, [&](size_t begin, size_t end) {
+    for (size_t e = begin; e < end; e++) {
       near_[e] = 2 * static_cast<uint32_t>(new_number[near_[e] >> 1]) + (near_[e] & 1U);
     }
   });

@@ -72,9 +72,8 @@ void make_molecules_whole(FileIO& io, bool verbose) {
   }
   io.cell_bonds.reset();  // before the Cartesian copies take its room
   const size_t nmol = io.mol_x_s.size();
-  for_each_chunk(chunk_count(nmol, kMoleculesPerChunk), [&](size_t c) {
-    const size_t end = std::min(nmol, (c + 1) * kMoleculesPerChunk);
-    for (size_t m = c * kMoleculesPerChunk; m < end; m++) {
+  for_each_range(nmol, kMoleculesPerChunk, [&](size_t begin, size_t end) {
+    for (size_t m = begin; m < end; m++) {
       const int n = io.mol_natoms[m];
       io.mol_x[m].resize(3 * static_cast<size_t>(n));
       for (int j = 0; j < n; j++) {

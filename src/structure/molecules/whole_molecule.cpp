@@ -291,9 +291,8 @@ void FileIO::make_listed_molecules_whole(bool verbose) {
   // Without output, molecules join on all threads and the first failure in molecule order is
   // reported after, as a run through them one by one would stop at it.
   std::vector<JoinOutcome> outcomes(nmol);
-  for_each_chunk(chunk_count(nmol, kMoleculesPerChunk), [&](size_t c) {
-    const size_t end = std::min(nmol, (c + 1) * kMoleculesPerChunk);
-    for (size_t m = c * kMoleculesPerChunk; m < end; m++) outcomes[m] = make_whole(m, false);
+  for_each_range(nmol, kMoleculesPerChunk, [&](size_t begin, size_t end) {
+    for (size_t m = begin; m < end; m++) outcomes[m] = make_whole(m, false);
   });
   for (size_t m = 0; m < nmol; m++) {
     if (!joined(outcomes[m], mol_natoms[m])) report_join(*this, outcomes[m], mol_natoms[m]);

@@ -31,9 +31,9 @@ RowText::RowText(size_t capacity) : data_(new char[capacity]), capacity_(capacit
 
 void RowText::grow(size_t bytes) {
   const size_t capacity = std::max(2 * capacity_, size_ + bytes);
-  std::unique_ptr<char[]> data(new char[capacity]);
-  if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
-  data_ = std::move(data);
+  std::unique_ptr<char[]> bigger(new char[capacity]);
+  if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
+  data_ = std::move(bigger);
   capacity_ = capacity;
 }
 
