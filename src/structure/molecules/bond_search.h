@@ -48,12 +48,18 @@ void find_first_bonded(int natoms, const int* candidates, int nmembers, const in
 // and above each 64 bits one bit for whether any is set, level over level up to one word.
 class LowestFirstSet {
  public:
-  explicit LowestFirstSet(size_t bound) {
+  explicit LowestFirstSet(size_t bound) { reset(bound); }
+
+  // Empties the set for members below bound, keeping the room it has.
+  void reset(size_t bound) {
     size_t words = (bound + 63) / 64;
+    size_t l = 0;
     do {
-      levels_.emplace_back(words > 0 ? words : 1, 0);
+      if (l == levels_.size()) levels_.emplace_back();
+      levels_[l].assign(words > 0 ? words : 1, 0);
       words = (words + 63) / 64;
-    } while (levels_.back().size() > 1);
+    } while (levels_[l++].size() > 1);
+    levels_.resize(l);
   }
 
   bool empty() const { return levels_.back()[0] == 0; }
@@ -91,9 +97,15 @@ class LowestFirstSet {
 // candidates once, and the smallest queued atom is exactly the one a full rescan would find.
 class JoinFrontier {
  public:
-  explicit JoinFrontier(int natoms)
-      : state_(natoms > 0 ? static_cast<size_t>(natoms) : 0, kWaiting),
-        queue_(natoms > 0 ? static_cast<size_t>(natoms) : 0) {}
+  explicit JoinFrontier(int natoms) : queue_(0) { reset(natoms); }
+
+  // Every atom waiting again, for natoms atoms; the room is kept (one frontier serves many
+  // small molecules).
+  void reset(int natoms) {
+    const size_t n = natoms > 0 ? static_cast<size_t>(natoms) : 0;
+    state_.assign(n, kWaiting);
+    queue_.reset(n);
+  }
 
   bool waiting(int i) const { return state_[i] == kWaiting; }
   bool empty() const { return queue_.empty(); }

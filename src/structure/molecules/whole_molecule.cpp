@@ -175,16 +175,24 @@ struct JoinOutcome {
   int crowded = -1;
 };
 
+// The scratch of one joining, kept from molecule to molecule by a run over many small ones.
+struct JoinScratch {
+  JoinFrontier frontier{0};
+  std::vector<int> partner;  // the member that first bonded each queued atom
+};
+
 // Joins a molecule listed in io.cell_bonds as join_molecule_atoms does: each member's candidates
 // are its listed atoms within the molecule. A queued atom keeps the member that first bonded it
 // and takes its image from that member when it joins (neither moves in between). Radii come
 // from the element table (every type was checked to be a row when the list was made).
 JoinOutcome join_listed_molecule(const FileIO& io, size_t first, int natoms, const int* atypes,
-                                 double* x_s) {
+                                 double* x_s, JoinScratch& scratch) {
   const CellBondGraph& graph = *io.cell_bonds;
   const size_t n = static_cast<size_t>(natoms);
-  JoinFrontier frontier(natoms);
-  std::vector<int> partner(n);
+  JoinFrontier& frontier = scratch.frontier;
+  frontier.reset(natoms);
+  std::vector<int>& partner = scratch.partner;
+  if (partner.size() < n) partner.resize(n);
   const std::vector<double>& radius = covalent_radius_table(io);
   const auto image = [&](int i, int m, Vec3* xi_new) {
     const double threshold = io.bond_factor * (radius[atypes[m]] + radius[atypes[i]]);
@@ -274,10 +282,10 @@ void FileIO::make_listed_molecules_whole(bool verbose) {
     firsts[m] = first;
     first += static_cast<size_t>(mol_natoms[m]);
   }
-  const auto make_whole = [&](size_t m, bool print) {
+  const auto make_whole = [&](size_t m, bool print, JoinScratch& scratch) {
     const int n = mol_natoms[m];
-    const JoinOutcome outcome =
-        join_listed_molecule(*this, firsts[m], n, mol_atypes[m].data(), mol_x_s[m].data());
+    const JoinOutcome outcome = join_listed_molecule(*this, firsts[m], n, mol_atypes[m].data(),
+                                                     mol_x_s[m].data(), scratch);
     if (joined(outcome, n))
       shift_molecule_centre(static_cast<int>(m) + 1, n, mol_atypes[m].data(), mol_x_s[m].data(),
                             print);
@@ -285,14 +293,18 @@ void FileIO::make_listed_molecules_whole(bool verbose) {
   };
   if (verbose) {
     // The centre lines come molecule by molecule, each before the next molecule's failure.
-    for (size_t m = 0; m < nmol; m++) report_join(*this, make_whole(m, true), mol_natoms[m]);
+    JoinScratch scratch;
+    for (size_t m = 0; m < nmol; m++) {
+      report_join(*this, make_whole(m, true, scratch), mol_natoms[m]);
+    }
     return;
   }
   // Without output, molecules join on all threads and the first failure in molecule order is
   // reported after, as a run through them one by one would stop at it.
   std::vector<JoinOutcome> outcomes(nmol);
   for_each_range(nmol, kMoleculesPerChunk, [&](size_t begin, size_t end) {
-    for (size_t m = begin; m < end; m++) outcomes[m] = make_whole(m, false);
+    JoinScratch scratch;
+    for (size_t m = begin; m < end; m++) outcomes[m] = make_whole(m, false, scratch);
   });
   for (size_t m = 0; m < nmol; m++) {
     if (!joined(outcomes[m], mol_natoms[m])) report_join(*this, outcomes[m], mol_natoms[m]);
