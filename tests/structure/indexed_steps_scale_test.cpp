@@ -835,11 +835,14 @@ TEST(ListedBonds, OnlyCrystalsWithinTheConditionsAreListed) {
   }
 }
 
-// The molecules and whole coordinates of one crystal, with the thread count given.
+// The molecules, their copies and whole coordinates of one crystal, with the thread count given.
 struct Separated {
   std::vector<int> natoms;
   std::vector<int> atoms;
   std::vector<std::vector<double>> x_s;
+  std::vector<std::vector<double>> x;
+  std::vector<std::vector<int>> atypes;
+  std::vector<std::string> files;
 };
 Separated separate_and_join(const Crystal& c, int threads) {
   limit_worker_threads(threads);
@@ -847,11 +850,16 @@ Separated separate_and_join(const Crystal& c, int threads) {
   load(io, c, false);
   io.separate_cif_molecules(false);
   EXPECT_NE(io.cell_bonds, nullptr);
-  Separated out{io.ucell_mol_natoms, io.ucell_mol_atoms, {}};
+  Separated out;
+  out.natoms = io.ucell_mol_natoms;
+  out.atoms = io.ucell_mol_atoms;
   io.input_mode = 2;
   io.read_crystal_strcuture_files(false, false);
   limit_worker_threads(0);
   out.x_s = io.mol_x_s;
+  out.x = io.mol_x;
+  out.atypes = io.mol_atypes;
+  out.files = io.mol_files;
   return out;
 }
 
@@ -885,6 +893,43 @@ TEST(ListedBonds, ChunksAndThreadsChangeNothing) {
     io.shift_molecule_centre(static_cast<int>(m) + 1, count, types.data(), x_s.data(), false);
     ASSERT_TRUE(same_bits(x_s, one.x_s[m])) << "molecule " << m + 1;
   }
+}
+
+// Thousands of small molecules, the last of each row across the face x = 0: copies, joining
+// and Cartesian values of many chunks of molecules are those of one thread.
+TEST(ListedBonds, ManyMoleculesGiveTheSameCopiesWhateverTheThreads) {
+  const double a = 120.0;
+  Crystal c;
+  const double cell[6] = {a, a, a, 90, 90, 70};
+  std::copy(cell, cell + 6, c.cell);
+  for (int i = 0; i < 20; i++) {
+    for (int j = 0; j < 30; j++) {
+      for (int k = 0; k < 3; k++) {
+        // C-O 1.2 angstrom along a, 6 angstrom from the next pair.
+        const double x = i == 19 ? a - 0.6 : 6.0 * i + 3.0;
+        const double y = 4.0 * j + 1.0;
+        const double z = 40.0 * k + 1.0;
+        c.x_s.insert(c.x_s.end(), {x / a, y / a, z / a});
+        c.atypes.push_back(6);
+        const double x2 = x + 1.2 >= a ? x + 1.2 - a : x + 1.2;
+        c.x_s.insert(c.x_s.end(), {x2 / a, y / a, z / a});
+        c.atypes.push_back(8);
+      }
+    }
+  }
+  const Separated one = separate_and_join(c, 1);
+  const Separated four = separate_and_join(c, 4);
+  ASSERT_EQ(one.natoms.size(), 1800U);
+  EXPECT_EQ(one.natoms, four.natoms);
+  EXPECT_EQ(one.atoms, four.atoms);
+  EXPECT_EQ(one.atypes, four.atypes);
+  EXPECT_EQ(one.files, four.files);
+  ASSERT_EQ(one.x_s.size(), four.x_s.size());
+  for (size_t m = 0; m < one.x_s.size(); m++) {
+    ASSERT_TRUE(same_bits(one.x_s[m], four.x_s[m])) << "molecule " << m + 1;
+    ASSERT_TRUE(same_bits(one.x[m], four.x[m])) << "molecule " << m + 1;
+  }
+  EXPECT_EQ(one.files.back(), "mol1800.mol");
 }
 
 // Thousands of one-atom molecules, two of which the covalent radii cannot join: an H 1.25

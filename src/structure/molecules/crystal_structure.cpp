@@ -16,7 +16,7 @@
 namespace {
 
 const int kCrystalMode = 2;
-// Molecules per chunk of the parallel Cartesian copies.
+// Molecules per chunk of the parallel copies.
 constexpr size_t kMoleculesPerChunk = 512;
 const int kMoleculeFileMode = 1;
 
@@ -31,20 +31,26 @@ void copy_crystal_molecules(FileIO& io) {
   io.mol_x_s.assign(nmols, std::vector<double>());
   io.mol_files.assign(nmols, std::string());
   io.mol_scalar.assign(nmols, 0.0);
+  std::vector<size_t> firsts(nmols);  // place of each molecule's first atom in ucell_mol_atoms
   size_t s = 0;
   for (size_t k = 0; k < nmols; k++) {
-    const int n = io.ucell_mol_natoms[k];
-    io.mol_natoms[k] = n;
-    io.mol_files[k] = strprintf("mol%d.mol", static_cast<int>(k) + 1);
-    io.mol_atypes[k].resize(static_cast<size_t>(n));
-    io.mol_x_s[k].resize(3 * static_cast<size_t>(n));
-    for (int j = 0; j < n; j++) {
-      const int g = io.ucell_mol_atoms.at(s + static_cast<size_t>(j));
-      io.mol_atypes[k][j] = io.cif_atypes.at(static_cast<size_t>(g));
-      set_atom(io.mol_x_s[k], j, atom_at(io.cif_x_s, g));
-    }
-    s += static_cast<size_t>(n);
+    firsts[k] = s;
+    s += static_cast<size_t>(io.ucell_mol_natoms[k]);
   }
+  for_each_range(nmols, kMoleculesPerChunk, [&](size_t begin, size_t end) {
+    for (size_t k = begin; k < end; k++) {
+      const int n = io.ucell_mol_natoms[k];
+      io.mol_natoms[k] = n;
+      io.mol_files[k] = strprintf("mol%d.mol", static_cast<int>(k) + 1);
+      io.mol_atypes[k].resize(static_cast<size_t>(n));
+      io.mol_x_s[k].resize(3 * static_cast<size_t>(n));
+      for (int j = 0; j < n; j++) {
+        const int g = io.ucell_mol_atoms.at(firsts[k] + static_cast<size_t>(j));
+        io.mol_atypes[k][j] = io.cif_atypes.at(static_cast<size_t>(g));
+        set_atom(io.mol_x_s[k], j, atom_at(io.cif_x_s, g));
+      }
+    }
+  });
 }
 
 // Whether cell_bonds lists every atom of ucell_mol_atoms (one separation made them all).
