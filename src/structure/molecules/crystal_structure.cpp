@@ -31,19 +31,22 @@ void copy_crystal_molecules(FileIO& io) {
   io.mol_x_s.assign(nmols, std::vector<double>());
   io.mol_files.assign(nmols, std::string());
   io.mol_scalar.assign(nmols, 0.0);
+  // The arrays are allocated in order on this thread (threads allocating many small blocks from
+  // one heap only wait for each other) and filled on all threads.
   std::vector<size_t> firsts(nmols);  // place of each molecule's first atom in ucell_mol_atoms
   size_t s = 0;
   for (size_t k = 0; k < nmols; k++) {
+    const int n = io.ucell_mol_natoms[k];
     firsts[k] = s;
-    s += static_cast<size_t>(io.ucell_mol_natoms[k]);
+    s += static_cast<size_t>(n);
+    io.mol_natoms[k] = n;
+    io.mol_files[k] = strprintf("mol%d.mol", static_cast<int>(k) + 1);
+    io.mol_atypes[k].resize(static_cast<size_t>(n));
+    io.mol_x_s[k].resize(3 * static_cast<size_t>(n));
   }
   for_each_range(nmols, kMoleculesPerChunk, [&](size_t begin, size_t end) {
     for (size_t k = begin; k < end; k++) {
       const int n = io.ucell_mol_natoms[k];
-      io.mol_natoms[k] = n;
-      io.mol_files[k] = strprintf("mol%d.mol", static_cast<int>(k) + 1);
-      io.mol_atypes[k].resize(static_cast<size_t>(n));
-      io.mol_x_s[k].resize(3 * static_cast<size_t>(n));
       for (int j = 0; j < n; j++) {
         const int g = io.ucell_mol_atoms.at(firsts[k] + static_cast<size_t>(j));
         io.mol_atypes[k][j] = io.cif_atypes.at(static_cast<size_t>(g));
@@ -78,10 +81,10 @@ void make_molecules_whole(FileIO& io, bool verbose) {
   }
   io.cell_bonds.reset();  // before the Cartesian copies take its room
   const size_t nmol = io.mol_x_s.size();
+  for (size_t m = 0; m < nmol; m++) io.mol_x[m].resize(3 * static_cast<size_t>(io.mol_natoms[m]));
   for_each_range(nmol, kMoleculesPerChunk, [&](size_t begin, size_t end) {
     for (size_t m = begin; m < end; m++) {
       const int n = io.mol_natoms[m];
-      io.mol_x[m].resize(3 * static_cast<size_t>(n));
       for (int j = 0; j < n; j++) {
         set_atom(io.mol_x[m], j, mul(io.latt3x3, atom_at(io.mol_x_s[m], j)));
       }
