@@ -312,7 +312,7 @@ class FileIO {
   static int mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
                                      std::vector<char>& removed);
 
-  // --- Separation into molecules (molecules/molecules.cpp) ---
+  // --- Separation into molecules (molecules/molecules.cpp, near pairs: bond_graph.cpp) ---
   // Bonding test of the separation: fractional displacement brought into [-0.5, 0.5], made
   // Cartesian, strictly shorter than bond_factor * (radius m + radius i); length into *dist.
   bool cif_atoms_bonded(int i, int m, double* dist) const;
@@ -326,7 +326,8 @@ class FileIO {
   void find_bond_atom(int natoms, const int* unassigned, int nmembers, const int* members,
                       int* found, int* partner, double* dist) const;
   // Splits the unit cell into bonded molecules, appended to ucell_mol_natoms / ucell_mol_atoms,
-  // in the join order of repeated find_bond_atom steps (found through a periodic cell list).
+  // in the join order of repeated find_bond_atom steps (found through the near pairs listed once
+  // into cell_bonds, or a periodic cell list where the crystal is not listed).
   void separate_cif_molecules(bool verbose);
 
   // --- Whole molecules (molecules/whole_molecule.cpp) ---
