@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
-#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -76,26 +75,39 @@ void for_each_range(size_t n, size_t chunk_size, Work work) {
 // on the calling thread alone, and a million items make about thirty chunks to share out.
 constexpr size_t kLightItemsPerChunk = 32768;
 
-// Calls ok(i) for the items 0 .. n - 1 in chunks of chunk_size (above 0) items, each chunk
-// stopping at its first item for which ok is false. Returns the lowest such item, the one at
-// which a sequential loop would stop, or n when there is none.
-template <class Ok>
-size_t first_failing_item(size_t n, size_t chunk_size, Ok ok) {
-  const size_t nchunks = chunk_count(n, chunk_size);
-  std::vector<size_t> failed(nchunks, std::numeric_limits<size_t>::max());
-  for_each_chunk(nchunks, [&](size_t c) {
-    const size_t end = std::min(n, (c + 1) * chunk_size);
-    for (size_t i = c * chunk_size; i < end; i++) {
-      if (!ok(i)) {
-        failed[c] = i;
-        return;
-      }
-    }
+// Items per chunk of a loop over n items: all of them (one chunk, on the calling thread) below
+// parallel_from items, else chunk_size. At least 1.
+inline size_t chunk_size_for(size_t n, size_t parallel_from, size_t chunk_size) {
+  return n < parallel_from ? std::max<size_t>(n, 1) : chunk_size;
+}
+
+// Calls scan(begin, end) for the items 0 .. n - 1 in chunks of chunk_size (above 0) items; scan
+// returns the first item of its range that fails, or end. Returns the lowest failing item, the
+// one at which a sequential loop would stop, or n when there is none.
+template <class Scan>
+size_t first_failing_in_ranges(size_t n, size_t chunk_size, Scan scan) {
+  std::vector<size_t> failed(chunk_count(n, chunk_size), n);
+  for_each_range(n, chunk_size, [&](size_t begin, size_t end) {
+    const size_t stop = scan(begin, end);
+    if (stop < end) failed[begin / chunk_size] = stop;
   });
   for (size_t f : failed) {
     if (f < n) return f;
   }
   return n;
+}
+
+// Calls ok(i) for the items 0 .. n - 1 in chunks of chunk_size (above 0) items, each chunk
+// stopping at its first item for which ok is false. Returns the lowest such item, the one at
+// which a sequential loop would stop, or n when there is none.
+template <class Ok>
+size_t first_failing_item(size_t n, size_t chunk_size, Ok ok) {
+  return first_failing_in_ranges(n, chunk_size, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; i++) {
+      if (!ok(i)) return i;
+    }
+    return end;
+  });
 }
 
 #endif

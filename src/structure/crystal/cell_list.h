@@ -101,6 +101,9 @@ class PeriodicCellList {
 
   // Bins along an axis of the grid of positions within 2^20 cells (1 when it holds no atom).
   int bins(int axis) const;
+  // Whether every atom lies in the grid of positions within 2^20 cells: none is a candidate of
+  // every query, none is far out.
+  bool all_near_the_cell() const;
   // The fullest bin of each grid.
   std::vector<BinFill> fullest_bins() const;
 

@@ -1,6 +1,8 @@
 // The element tables of the structure library, indexed by atomic number.
 #include "element_tables.h"
 
+#include <array>
+
 // Row 0 is a placeholder; rows 1 to 103 are hydrogen to lawrencium.
 const ElementEntry Elements_m[kElementRows] = {
     {{' ', ' '}, 0.0, 180, ""},
@@ -126,3 +128,14 @@ const double nw_elem_radius_m[kNwRadiusEntries] = {
     1.43, 1.42, 1.4, 1.39, 1.38, 1.37, 1.36, 1.34,
     1.3, 1.3,
 };
+
+const double* covalent_radii() {
+  static const std::array<double, kElementRows> radii = [] {
+    std::array<double, kElementRows> r{};
+    for (int i = 0; i < kElementRows; i++) {
+      r[i] = static_cast<double>(Elements_m[i].cov_radius) / kCovRadiusUnitsPerAngstrom;
+    }
+    return r;
+  }();
+  return radii.data();
+}

@@ -21,4 +21,7 @@ extern const double nw_elem_radius_m[kNwRadiusEntries];
 // Covalent radii of Elements_m are stored in these units per angstrom.
 constexpr double kCovRadiusUnitsPerAngstrom = 250.0;
 
+// Covalent radius in angstrom of each row of Elements_m (cov_radius over its units).
+const double* covalent_radii();
+
 #endif

@@ -89,7 +89,7 @@ double FileIO::find_element_radius_from_index_nw(int index) const {
 
 double FileIO::find_element_radius_from_index(int index) const {
   require_index(index, kElementRows);
-  return static_cast<double>(Elements_m[index].cov_radius) / kCovRadiusUnitsPerAngstrom;
+  return covalent_radii()[index];
 }
 
 int FileIO::find_element_index_two_then_one_letter(const std::string& symbol) const {

@@ -12,15 +12,13 @@
 
 namespace {
 
-// Whether every atom may be listed: finite coordinates near the cell, radii that are not wide.
-bool atoms_listable(const double* x_s, int natoms, const CellBondGraph::Radii& radii) {
+// Whether every atom may be listed: binned near the cell by the separation's list (so finite,
+// within 2^20 cells and of a separation radius that is not wide), of a joining radius that is
+// not wide either.
+bool atoms_listable(int natoms, const CellBondGraph::Radii& radii, const PeriodicCellList& cells) {
+  if (!cells.all_near_the_cell()) return false;
   for (int i = 0; i < natoms; i++) {
-    if (!(radii.separation[i] <= kWideRadius) || !(radii.joining[i] <= kWideRadius)) return false;
-    for (int k = 0; k < 3; k++) {
-      if (!(std::fabs(x_s[3 * static_cast<size_t>(i) + k]) <=
-            CellBondGraph::kMaxListedCoordinate))
-        return false;
-    }
+    if (!(radii.joining[i] <= kWideRadius)) return false;
   }
   return true;
 }
@@ -52,7 +50,7 @@ std::shared_ptr<CellBondGraph> CellBondGraph::build(const double latt[3][3], dou
                                                     const PeriodicCellList& cells) {
   // 32-bit list places: every listed pair twice, at most kMaxNearPerAtom per atom.
   if (natoms <= 0 || static_cast<size_t>(natoms) > UINT32_MAX / kMaxNearPerAtom ||
-      !atoms_listable(x_s, natoms, radii))
+      !atoms_listable(natoms, radii, cells))
     return nullptr;
   std::vector<Chunk> chunks;
   if (!find_upper_pairs(latt, bond_factor, x_s, natoms, radii, cells, chunks)) return nullptr;

@@ -25,8 +25,6 @@ class CellBondGraph {
  public:
   // Widest fractional bound (per axis) at which only the per-axis nearest image can bond.
   static constexpr double kMaxGraphBound = 0.4;
-  // Largest |fractional coordinate| listed; rounding of moved atoms stays below 2^-27 of a cell.
-  static constexpr double kMaxListedCoordinate = 0x1p20;
   // Slack (fractional, per axis) for the rounding of moved atoms in the joining.
   static constexpr double kJoinSlackFraction = 0x1p-20;
   // Listed pairs per atom at most on average; a crowd beyond it keeps the cell-list search.
@@ -38,7 +36,9 @@ class CellBondGraph {
   };
 
   // The list for natoms atoms at fractional positions x_s in the cell latt, with candidates
-  // from cells (built for the separation's bound); null when a condition above fails.
+  // from cells (built for the separation's bound); null when a condition above fails, or when
+  // cells holds an atom beyond 2^20 cells (rounding of moved atoms stays below 2^-27 of a cell
+  // within that range) or of a wide separation radius.
   static std::shared_ptr<CellBondGraph> build(const double latt[3][3], double bond_factor,
                                               const double* x_s, int natoms, const Radii& radii,
                                               const PeriodicCellList& cells);

@@ -119,7 +119,7 @@ std::vector<double> joining_radii(const FileIO& io, int natoms) {
   std::vector<double> radii(static_cast<size_t>(natoms));
   for (int i = 0; i < natoms; i++) {
     const int index = io.cif_atypes[i];
-    radii[i] = index >= 0 && index < kElementRows ? io.find_element_radius_from_index(index)
+    radii[i] = index >= 0 && index < kElementRows ? covalent_radii()[index]
                                                   : std::numeric_limits<double>::quiet_NaN();
   }
   return radii;

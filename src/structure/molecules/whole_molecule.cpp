@@ -158,16 +158,6 @@ void FileIO::shift_molecule_centre(int imol, int natoms, const int* atypes, doub
 
 namespace {
 
-// find_element_radius_from_index of every element row (the same for every FileIO).
-const std::vector<double>& covalent_radius_table(const FileIO& io) {
-  static const std::vector<double> table = [&io] {
-    std::vector<double> radii(kElementRows);
-    for (int r = 0; r < kElementRows; r++) radii[r] = io.find_element_radius_from_index(r);
-    return radii;
-  }();
-  return table;
-}
-
 // How a listed molecule's joining ended: atoms placed, and the first atom found with more
 // bonding partners than kMaxBondPartners (-1: none), where the joining stopped.
 struct JoinOutcome {
@@ -193,7 +183,7 @@ JoinOutcome join_listed_molecule(const FileIO& io, size_t first, int natoms, con
   frontier.reset(natoms);
   std::vector<int>& partner = scratch.partner;
   if (partner.size() < n) partner.resize(n);
-  const std::vector<double>& radius = covalent_radius_table(io);
+  const double* radius = covalent_radii();
   const auto image = [&](int i, int m, Vec3* xi_new) {
     const double threshold = io.bond_factor * (radius[atypes[m]] + radius[atypes[i]]);
     Vec3 v{};

@@ -1,6 +1,5 @@
 // CIF reader: reads the file, scans its lines (read_cif_loops.cpp), then builds the unit cell in
 // P1 and splits it into molecules.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -101,20 +100,11 @@ int cif_element_index(const FileIO& io, const std::string& symbol, std::string_v
 const size_t kAtomChunk = 16384;
 const size_t kParallelAtoms = 65536;
 
-// Bonding radius of every element row, looked up before any thread starts (the lookup is fatal
-// for an index outside the table, which no symbol gives).
-std::vector<double> element_radii(const FileIO& io) {
-  std::vector<double> radii(kElementRows);
-  for (int row = 0; row < kElementRows; row++) {
-    radii[static_cast<size_t>(row)] = io.find_element_radius_from_index_nw(row);
-  }
-  return radii;
-}
-
 // Element index, bonding radius and fractional coordinates of atoms [first, last), without
-// reporting; returns the first atom whose symbol gives no element row or whose coordinates are
-// not finite, last when none is.
-size_t convert_atoms(FileIO& io, const std::vector<double>& radii, size_t first, size_t last) {
+// reporting (the radius is read from its table, whose lookup is fatal only outside the element
+// rows); returns the first atom whose symbol gives no element row or whose coordinates are not
+// finite, last when none is.
+size_t convert_atoms(FileIO& io, size_t first, size_t last) {
   const Atoms& atoms = io.cif_atoms;
   // Rows mostly repeat the symbol of the row before: it is looked up once per run of equal ones.
   std::string symbol;
@@ -123,10 +113,10 @@ size_t convert_atoms(FileIO& io, const std::vector<double>& radii, size_t first,
     if (index < 0 || atoms.type_symbol[i] != symbol) {
       symbol.assign(atoms.type_symbol[i]);
       index = io.find_element_index_two_then_one_letter(symbol);
-      if (index < 0 || static_cast<size_t>(index) >= radii.size()) return i;
+      if (index < 0 || index >= kElementRows) return i;
     }
     io.cif_atypes[i] = index;
-    io.cif_bond_radius[i] = radii[static_cast<size_t>(index)];
+    io.cif_bond_radius[i] = nw_elem_radius_m[index];
     io.cif_x_s[3 * i] = cif_coordinate(atoms.fract_x, i);
     io.cif_x_s[3 * i + 1] = cif_coordinate(atoms.fract_y, i);
     io.cif_x_s[3 * i + 2] = cif_coordinate(atoms.fract_z, i);
@@ -152,16 +142,10 @@ void set_cif_atom_arrays(FileIO& io) {
   io.cif_atypes.assign(n, 0);
   io.cif_bond_radius.assign(n, 0.0);
   io.cif_x_s.assign(3 * n, 0.0);
-  const std::vector<double> radii = element_radii(io);
-  const size_t chunk = n < kParallelAtoms ? std::max<size_t>(n, 1) : kAtomChunk;
-  const size_t nchunks = chunk_count(n, chunk);
-  std::vector<size_t> failed(nchunks);
-  for_each_chunk(nchunks, [&](size_t c) {
-    failed[c] = convert_atoms(io, radii, c * chunk, std::min(n, (c + 1) * chunk));
-  });
-  for (size_t c = 0; c < nchunks; c++) {
-    if (failed[c] != std::min(n, (c + 1) * chunk)) fatal_atom(io, failed[c]);
-  }
+  const size_t bad = first_failing_in_ranges(
+      n, chunk_size_for(n, kParallelAtoms, kAtomChunk),
+      [&](size_t begin, size_t end) { return convert_atoms(io, begin, end); });
+  if (bad < n) fatal_atom(io, bad);
 }
 
 // Reads and scans the file; its text and line index are freed on return, before the later steps.

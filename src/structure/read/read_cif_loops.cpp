@@ -212,7 +212,7 @@ void put_row_chunk(const std::vector<std::string_view>& lines, const RowColumns&
 std::vector<RowChunk> row_chunks(size_t first, size_t nlines) {
   first = std::min(first, nlines);
   const size_t rest = nlines - first;
-  const size_t chunk_lines = rest < kParallelRowLines ? std::max<size_t>(rest, 1) : kRowChunkLines;
+  const size_t chunk_lines = chunk_size_for(rest, kParallelRowLines, kRowChunkLines);
   std::vector<RowChunk> chunks(std::max<size_t>(chunk_count(rest, chunk_lines), 1));
   for (size_t k = 0; k < chunks.size(); k++) {
     chunks[k].first = std::min(first + k * chunk_lines, nlines);

@@ -161,7 +161,7 @@ void put_line_views(const std::string& text, size_t first, size_t last, size_t c
 
 std::vector<std::string_view> line_views(const std::string& text) {
   const size_t n = text.size();
-  const size_t chunk = n < kParallelLineBytes ? std::max<size_t>(n, 1) : kLineChunkBytes;
+  const size_t chunk = chunk_size_for(n, kParallelLineBytes, kLineChunkBytes);
   const size_t nchunks = chunk_count(n, chunk);
   // Lines of chunk c: those whose line feed lies in it; they begin at line first_line[c].
   std::vector<size_t> first_line(nchunks + 1, 0);
