@@ -16,10 +16,14 @@ void check_coordinate_line(const double* xyz, const FatalPlace& place, long line
     fatal_not_finite(place, "A coordinate at line " + std::to_string(line_number), path);
 }
 
+bool has_stray_carriage_return(std::string_view line) {
+  const size_t cr = line.find('\r');
+  return cr != std::string_view::npos && cr + 1 < line.size();
+}
+
 void reject_stray_carriage_return(std::string_view line, const FatalPlace& place,
                                   const std::string& path) {
-  const size_t cr = line.find('\r');
-  if (cr == std::string_view::npos || cr + 1 >= line.size()) return;
+  if (!has_stray_carriage_return(line)) return;
   fatal_error(place, "Lines of file \"" + path +
                          "\" end in carriage returns alone; convert its line ends to line feeds\n");
 }

@@ -20,6 +20,9 @@
 void check_coordinate_line(const double* xyz, const FatalPlace& place, long line_number,
                            const std::string& path);
 
+// Whether a carriage return stands before the last character of line (one before a line feed
+// stays part of its line).
+bool has_stray_carriage_return(std::string_view line);
 // Fatal (status 255) when a line that a reader interprets (line feed removed) holds a carriage
 // return before its last character: read by line feeds, lines joined by carriage returns alone
 // are one line, which no reader could take for what it holds. A CR of CR LF ends is accepted.

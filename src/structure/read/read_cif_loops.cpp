@@ -108,12 +108,6 @@ bool pick_row_values(std::string_view row, const RowColumns& cols, std::string_v
 // return, a row that is too short.
 enum class RowStop { kNone, kEnd, kStrayCr, kShortRow };
 
-// A carriage return before the last character of a line; reject_stray_carriage_return's test.
-bool has_stray_carriage_return(std::string_view line) {
-  const size_t cr = line.find('\r');
-  return cr != std::string_view::npos && cr + 1 < line.size();
-}
-
 // Where the values of a line of a loop lie, found by the first pass over its rows for the second:
 // per value the offset of its first byte in the line and its size, in a byte each (rows are
 // mostly far shorter). A comment line and a line too long for these offsets (split again when its
