@@ -46,6 +46,91 @@ bool join_image(const double latt[3][3], const Vec3& xi, const Vec3& xm, double 
 
 }  // namespace
 
+namespace {
+
+// How a joining ended: atoms placed, and the first atom found with more bonding partners than
+// kMaxBondPartners (-1: none), where the joining stopped.
+struct JoinOutcome {
+  int placed = 0;
+  int crowded = -1;
+};
+
+// The scratch of one joining, kept from molecule to molecule by a run over many small ones.
+struct JoinScratch {
+  JoinFrontier frontier{0};
+  std::vector<int> partner;  // the member that first bonded each queued atom
+};
+
+// Joins natoms atoms in the order of repeated find_bond_atom_one steps: from atom 0 (never
+// moved), the lowest queued atom joins next at the image that its partner gives. Members never
+// move after joining and a queued atom never before, so each pair is tested once, when its
+// member joins, and the image is taken again from the partner when the atom joins.
+// candidates(m, visit) calls visit(i) for each candidate i of member m; image(i, m, &xi_new) is
+// the joining's test; wide (null when none is) marks atoms whose partners are not counted.
+template <class Candidates, class Image>
+JoinOutcome join_in_order(int natoms, double* x_s, const char* wide, JoinScratch& scratch,
+                          Candidates candidates, Image image) {
+  JoinFrontier& frontier = scratch.frontier;
+  frontier.reset(natoms);
+  std::vector<int>& partner = scratch.partner;
+  if (partner.size() < static_cast<size_t>(natoms)) partner.resize(static_cast<size_t>(natoms));
+  const auto bonded = [&](int i, int m) {
+    Vec3 xi_new{};
+    if (!image(i, m, &xi_new)) return false;
+    partner[static_cast<size_t>(i)] = m;
+    return true;
+  };
+  JoinOutcome outcome;
+  // Joins m; false when m has too many partners.
+  const auto join = [&](int m) {
+    outcome.placed++;
+    const auto candidates_of_m = [&](auto visit) { candidates(m, visit); };
+    const int partners = frontier.join(m, candidates_of_m, wide, bonded);
+    if ((wide != nullptr && wide[m]) || partners <= kMaxBondPartners) return true;
+    outcome.crowded = m;
+    return false;
+  };
+  if (!join(0)) return outcome;
+  while (!frontier.empty()) {
+    const int next = frontier.pop();
+    Vec3 xi_new{};
+    image(next, partner[static_cast<size_t>(next)], &xi_new);
+    set_atom(x_s, next, xi_new);
+    if (!join(next)) return outcome;
+  }
+  return outcome;
+}
+
+// Joins a molecule listed in io.cell_bonds: each member's candidates are its listed atoms within
+// the molecule. Radii come from the element table (every type was checked to be a row when the
+// list was made).
+JoinOutcome join_listed_molecule(const FileIO& io, size_t first, int natoms, const int* atypes,
+                                 double* x_s, JoinScratch& scratch) {
+  const CellBondGraph& graph = *io.cell_bonds;
+  const size_t n = static_cast<size_t>(natoms);
+  const double* radius = covalent_radii();
+  const auto candidates = [&](int m, auto& visit) {
+    graph.for_each_near(io.ucell_mol_atoms[first + static_cast<size_t>(m)], [&](int place, bool) {
+      const size_t local = static_cast<size_t>(place) - first;  // wraps when place < first
+      if (local < n) visit(static_cast<int>(local));
+    });
+  };
+  const auto image = [&](int i, int m, Vec3* xi_new) {
+    const double threshold = io.bond_factor * (radius[atypes[m]] + radius[atypes[i]]);
+    Vec3 v{};
+    return join_image(io.latt3x3, atom_at(x_s, i), atom_at(x_s, m), threshold, xi_new, &v);
+  };
+  return join_in_order(natoms, x_s, nullptr, scratch, candidates, image);
+}
+
+void report_crowded(const FileIO& io, const JoinOutcome& outcome) {
+  if (outcome.crowded >= 0)
+    fatal_bond_partners(place::kCrowdedWholePartners, io.crystal_file, "atom of a whole molecule",
+                        outcome.crowded + 1);
+}
+
+}  // namespace
+
 bool FileIO::molecule_atoms_bonded(const double* x_s, const double* radii, int i, int m,
                                    double* dist, Vec3* xi_new) const {
   const double threshold = bond_factor * (radii[m] + radii[i]);
@@ -106,32 +191,22 @@ double shifted(double v, double shift) { return shift == 0.0 ? v : v + shift; }
 // atom waiting in the min-ordered frontier joins next, as a full rescan would choose.
 int FileIO::join_molecule_atoms(int natoms, const double* radii, double* x_s) const {
   if (natoms <= 0) return 0;
-  const size_t n = static_cast<size_t>(natoms);
   const RadiusSplit split = split_wide_radii(radii, natoms);
   // Unplaced atoms stay where they are until they join, so their bins stay valid.
   const PeriodicCellList cells = bonding_cell_list(latt3x3, bond_factor, x_s, natoms, split);
-
-  JoinFrontier frontier(natoms);
-  std::vector<Vec3> joined_x(n);  // position each queued atom takes when it joins
-  const auto bonded = [&](int i, int m) {
-    double length = 0.0;
-    return molecule_atoms_bonded(x_s, radii, i, m, &length, &joined_x[i]);
+  const auto candidates = [&](int m, auto& visit) {
+    cells.for_each_candidate(atom_at(x_s, m), split.wide[m] != 0, visit);
   };
-  int nplaced = 0;
-  const auto join = [&](int m) {
-    nplaced++;
-    const int partners = frontier.join(m, cells, atom_at(x_s, m), split, bonded);
-    if (!split.wide[m] && partners > kMaxBondPartners)
-      fatal_bond_partners(place::kCrowdedWholePartners, crystal_file, "atom of a whole molecule",
-                          m + 1);
+  const auto image = [&](int i, int m, Vec3* xi_new) {
+    const double threshold = bond_factor * (radii[m] + radii[i]);
+    Vec3 v{};
+    return join_image(latt3x3, atom_at(x_s, i), atom_at(x_s, m), threshold, xi_new, &v);
   };
-  join(0);  // the anchor, never moved
-  while (!frontier.empty()) {
-    const int next = frontier.pop();
-    set_atom(x_s, next, joined_x[next]);
-    join(next);
-  }
-  return nplaced;
+  JoinScratch scratch;
+  const JoinOutcome outcome =
+      join_in_order(natoms, x_s, split.wide.data(), scratch, candidates, image);
+  report_crowded(*this, outcome);
+  return outcome.placed;
 }
 
 void FileIO::shift_molecule_centre(int imol, int natoms, const int* atypes, double* x_s,
@@ -158,70 +233,7 @@ void FileIO::shift_molecule_centre(int imol, int natoms, const int* atypes, doub
 
 namespace {
 
-// How a listed molecule's joining ended: atoms placed, and the first atom found with more
-// bonding partners than kMaxBondPartners (-1: none), where the joining stopped.
-struct JoinOutcome {
-  int placed = 0;
-  int crowded = -1;
-};
-
-// The scratch of one joining, kept from molecule to molecule by a run over many small ones.
-struct JoinScratch {
-  JoinFrontier frontier{0};
-  std::vector<int> partner;  // the member that first bonded each queued atom
-};
-
-// Joins a molecule listed in io.cell_bonds as join_molecule_atoms does: each member's candidates
-// are its listed atoms within the molecule. A queued atom keeps the member that first bonded it
-// and takes its image from that member when it joins (neither moves in between). Radii come
-// from the element table (every type was checked to be a row when the list was made).
-JoinOutcome join_listed_molecule(const FileIO& io, size_t first, int natoms, const int* atypes,
-                                 double* x_s, JoinScratch& scratch) {
-  const CellBondGraph& graph = *io.cell_bonds;
-  const size_t n = static_cast<size_t>(natoms);
-  JoinFrontier& frontier = scratch.frontier;
-  frontier.reset(natoms);
-  std::vector<int>& partner = scratch.partner;
-  if (partner.size() < n) partner.resize(n);
-  const double* radius = covalent_radii();
-  const auto image = [&](int i, int m, Vec3* xi_new) {
-    const double threshold = io.bond_factor * (radius[atypes[m]] + radius[atypes[i]]);
-    Vec3 v{};
-    return join_image(io.latt3x3, atom_at(x_s, i), atom_at(x_s, m), threshold, xi_new, &v);
-  };
-  const auto bonded = [&](int i, int m) {
-    Vec3 xi_new{};
-    if (!image(i, m, &xi_new)) return false;
-    partner[static_cast<size_t>(i)] = m;
-    return true;
-  };
-  JoinOutcome outcome;
-  // Joins m; false when m has too many partners.
-  const auto join = [&](int m) {
-    outcome.placed++;
-    const int owner = io.ucell_mol_atoms[first + static_cast<size_t>(m)];
-    const auto candidates = [&](auto visit) {
-      graph.for_each_near(owner, [&](int place, bool) {
-        const size_t local = static_cast<size_t>(place) - first;  // wraps when place < first
-        if (local < n) visit(static_cast<int>(local));
-      });
-    };
-    if (frontier.join(m, candidates, nullptr, bonded) <= kMaxBondPartners) return true;
-    outcome.crowded = m;
-    return false;
-  };
-  if (!join(0)) return outcome;  // the anchor, never moved
-  while (!frontier.empty()) {
-    const int next = frontier.pop();
-    Vec3 xi_new{};
-    image(next, partner[static_cast<size_t>(next)], &xi_new);
-    set_atom(x_s, next, xi_new);
-    if (!join(next)) return outcome;
-  }
-  return outcome;
-}
-
-std::vector<double> covalent_radii(const FileIO& io, int natoms, const int* atypes) {
+std::vector<double> atom_radii(const FileIO& io, int natoms, const int* atypes) {
   std::vector<double> radii(static_cast<size_t>(natoms));
   for (int a = 0; a < natoms; a++) radii[a] = io.find_element_radius_from_index(atypes[a]);
   return radii;
@@ -241,7 +253,7 @@ void check_all_placed(int nplaced, int natoms) {
 void FileIO::make_whole_molecule(int imol, int natoms, const int* atypes, double* x_s,
                                  bool verbose) const {
   if (natoms <= 0) return;  // callers never pass an empty molecule
-  const std::vector<double> radii = covalent_radii(*this, natoms, atypes);
+  const std::vector<double> radii = atom_radii(*this, natoms, atypes);
   check_all_placed(join_molecule_atoms(natoms, radii.data(), x_s), natoms);
   shift_molecule_centre(imol, natoms, atypes, x_s, verbose);
 }
@@ -249,9 +261,7 @@ void FileIO::make_whole_molecule(int imol, int natoms, const int* atypes, double
 namespace {
 
 void report_join(const FileIO& io, const JoinOutcome& outcome, int natoms) {
-  if (outcome.crowded >= 0)
-    fatal_bond_partners(place::kCrowdedWholePartners, io.crystal_file, "atom of a whole molecule",
-                        outcome.crowded + 1);
+  report_crowded(io, outcome);
   check_all_placed(outcome.placed, natoms);
 }
 
