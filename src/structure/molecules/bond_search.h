@@ -9,6 +9,10 @@
 #include "cell_list.h"
 #include "vec3.h"
 
+// Molecules per chunk of the steps that run molecule by molecule on all threads (copies,
+// joining, Cartesian values): a few thousand atoms of small molecules.
+constexpr size_t kMoleculesPerChunk = 512;
+
 // Distance reported when no atom qualifies.
 constexpr double kNoBondDistance = 9999.99;
 

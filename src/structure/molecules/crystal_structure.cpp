@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bond_graph.h"
+#include "bond_search.h"
 #include "fatal.h"
 #include "parallel.h"
 #include "fileio.h"
@@ -16,8 +17,6 @@
 namespace {
 
 const int kCrystalMode = 2;
-// Molecules per chunk of the parallel copies.
-constexpr size_t kMoleculesPerChunk = 512;
 const int kMoleculeFileMode = 1;
 
 // Copies each unit-cell molecule's element indexes and fractional coordinates, in join order;

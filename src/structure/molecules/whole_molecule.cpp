@@ -269,8 +269,6 @@ bool joined(const JoinOutcome& outcome, int natoms) {
   return outcome.crowded < 0 && outcome.placed >= natoms;
 }
 
-// Molecules per chunk of the parallel joining.
-constexpr size_t kMoleculesPerChunk = 512;
 
 }  // namespace
 
