@@ -1,35 +1,19 @@
 // The frame shared by the four programs.
 #include "program_shell.h"
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <string>
 
 #include "banner.h"
 #include "fatal.h"
 #include "name_edits.h"
+#include "program_heap.h"
 #include "trim.h"
 
 namespace {
 
 // Exit status of a run that printed the usage text on request.
 constexpr int kStatusHelp = 0;
-
-// A run allocates and frees arrays of the cell's size step after step; blocks up to this size come
-// from the heap and freed ones stay there for the next step, instead of fresh pages that fault
-// in one by one (bytes).
-constexpr int kHeapBlockLimit = 32 << 20;
-constexpr int kHeapKeepLimit = 1 << 30;
-// One heap for every thread: what the parallel steps free is reused by the next step, not kept in
-// a heap of a thread that has ended. Their allocations are few and large, so sharing costs nothing.
-constexpr int kHeapArenas = 1;
-
-void keep_freed_memory_for_reuse() {
-  mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
-  mallopt(M_TRIM_THRESHOLD, kHeapKeepLimit);
-  mallopt(M_ARENA_MAX, kHeapArenas);
-}
 
 // The program's name: its first command-line word after the last "/" or "\" (argv[0] may be null).
 std::string program_name(const char* first_word) {
@@ -72,7 +56,7 @@ void print_usage(const UsageText& usage, const std::string& name) {
 void print_progress_line(const std::string& text) { print_line(text); }
 
 FrameOutcome run_frame(int argc, char** argv, const UsageText& usage, bool output_required) {
-  keep_freed_memory_for_reuse();
+  set_up_program_heap();
   print_CIRVO_title();
   const std::string name = program_name(argc > 0 ? argv[0] : nullptr);
   FrameOutcome outcome;

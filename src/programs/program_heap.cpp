@@ -1,0 +1,92 @@
+// How the four programs use the heap. A run of a large cell allocates and frees arrays of the
+// cell's size step after step and touches some 200 bytes per atom: freed blocks stay for the
+// next step, and fresh heap memory is offered 2 MiB pages (transparent huge pages), so that it
+// faults in one frame at a time instead of one 4 KiB page at a time, with fewer TLB misses in the
+// random-access steps. The system may decline the offer; only speed depends on it.
+#include "program_heap.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// Blocks up to this size come from the heap, and freed ones stay there (bytes); larger ones are
+// mapped on their own.
+constexpr int kHeapBlockLimit = 32 << 20;
+constexpr int kHeapKeepLimit = 1 << 30;
+// One heap for every thread: what the parallel steps free is reused by the next step, not kept in
+// a heap of a thread that has ended. Their allocations are few and large, so sharing costs nothing.
+constexpr int kHeapArenas = 1;
+// The heap grows by this much beyond each request (bytes): every step then holds whole 2 MiB
+// frames that nothing has touched yet, which a 2 MiB page can back. Untouched, it costs no memory.
+constexpr int kHeapGrowthPad = 64 << 20;
+
+constexpr std::uintptr_t kPageBytes = 4096;
+
+// End of the heap as far as it has been offered 2 MiB pages; null before the first allocation.
+std::atomic<char*> offered_heap_end{nullptr};
+
+// Offers 2 MiB pages for the whole pages within [from, to); the system backs with one every
+// 2 MiB frame of the range that nothing has touched yet.
+void offer_huge_pages(char* from, char* to) {
+  char* const first = from + (kPageBytes - reinterpret_cast<std::uintptr_t>(from) % kPageBytes) %
+                                 kPageBytes;
+  char* const last = to - reinterpret_cast<std::uintptr_t>(to) % kPageBytes;
+  if (last > first) (void)madvise(first, static_cast<std::size_t>(last - first), MADV_HUGEPAGE);
+}
+
+// After an allocation of bytes at block: offers the heap grown since the last offer (the heap
+// that exists before the first allocation stays as it is), and a block mapped on its own.
+void offer_new_memory(void* block, std::size_t bytes) {
+  char* const end = static_cast<char*>(sbrk(0));
+  char* offered = offered_heap_end.load(std::memory_order_relaxed);
+  // Of threads that race here, the one that moves the mark makes the offer.
+  if (end > offered && offered_heap_end.compare_exchange_strong(offered, end) &&
+      offered != nullptr)
+    offer_huge_pages(offered, end);
+  if (bytes >= static_cast<std::size_t>(kHeapBlockLimit)) {
+    char* const start = static_cast<char*>(block);
+    offer_huge_pages(start, start + bytes);
+  }
+}
+
+// operator new's contract: the new-handler, if one is set, may free memory for another try.
+void* allocate(std::size_t bytes) {
+  for (;;) {
+    void* block = std::malloc(bytes > 0 ? bytes : 1);
+    if (block != nullptr) {
+      offer_new_memory(block, bytes);
+      return block;
+    }
+    const std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+  }
+}
+
+}  // namespace
+
+void set_up_program_heap() {
+  mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
+  mallopt(M_TRIM_THRESHOLD, kHeapKeepLimit);
+  mallopt(M_ARENA_MAX, kHeapArenas);
+  mallopt(M_TOP_PAD, kHeapGrowthPad);
+}
+
+// The programs' allocations go through malloc, followed by the offer. Sanitized builds keep the
+// sanitizer's own operators, which check that each block is freed the way it was allocated.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+void* operator new(std::size_t bytes) { return allocate(bytes); }
+void* operator new[](std::size_t bytes) { return allocate(bytes); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+#endif

@@ -1,0 +1,9 @@
+// How the four programs use the heap: settings made once, before the run allocates.
+#ifndef PROGRAMS_PROGRAM_HEAP_H
+#define PROGRAMS_PROGRAM_HEAP_H
+
+// Keeps freed memory for the next step, shares one heap among the threads and lets the heap grow
+// in large steps that take 2 MiB pages (see program_heap.cpp).
+void set_up_program_heap();
+
+#endif

@@ -1,0 +1,91 @@
+// The programs' heap: large blocks and the heap grown for them are offered 2 MiB pages, and the
+// replaced allocation operators keep their contract.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_heap.h"
+
+namespace {
+
+// The system's transparent-huge-page mode: "always", "madvise" or "never" (empty if unknown).
+std::string huge_page_mode() {
+  std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string word;
+  while (in >> word) {
+    if (word.size() > 2 && word.front() == '[' && word.back() == ']')
+      return word.substr(1, word.size() - 2);
+  }
+  return std::string();
+}
+
+// Whether the mapping holding address may take 2 MiB pages ("THPeligible" of /proc/self/smaps);
+// false when no mapping holds it.
+bool may_take_huge_pages(const void* address) {
+  const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(address);
+  std::ifstream maps("/proc/self/smaps");
+  std::string line;
+  bool inside = false;
+  while (std::getline(maps, line)) {
+    unsigned long from = 0;
+    unsigned long to = 0;
+    char dash = 0;
+    std::istringstream head(line);
+    if (head >> std::hex >> from >> dash >> to && dash == '-') {
+      inside = a >= from && a < to;
+      continue;
+    }
+    if (inside && line.rfind("THPeligible:", 0) == 0) return line.find('1') != std::string::npos;
+  }
+  return false;
+}
+
+class ProgramHeap : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef CV_SANITIZE
+    GTEST_SKIP() << "sanitized builds keep the sanitizer's allocation operators";
+#endif
+    // Under "always" every mapping may take them and the check could not fail.
+    if (huge_page_mode() != "madvise") GTEST_SKIP() << "huge pages are not given on request here";
+    set_up_program_heap();
+  }
+};
+
+TEST_F(ProgramHeap, BlocksOfTheCellsSizeMayTakeHugePages) {
+  struct Case {
+    const char* what;
+    size_t bytes;
+  };
+  // Below the heap-block limit the heap grows for the block; above it, the block has its own map.
+  const Case cases[] = {{"heap block", size_t{24} << 20}, {"own mapping", size_t{48} << 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<char> block(c.bytes, 1);
+    // Its middle, which lies in memory grown or mapped for it, past any heap of before.
+    EXPECT_TRUE(may_take_huge_pages(block.data() + c.bytes / 2));
+  }
+}
+
+TEST_F(ProgramHeap, FailedAllocationAsksTheNewHandlerThenThrows) {
+  static int calls = 0;
+  calls = 0;
+  const std::new_handler before = std::set_new_handler([] {
+    calls++;
+    std::set_new_handler(nullptr);  // the next failure throws
+  });
+  EXPECT_THROW(static_cast<void>(::operator new(SIZE_MAX / 2)), std::bad_alloc);
+  EXPECT_EQ(calls, 1);
+  std::set_new_handler(before);
+  void* block = ::operator new(0);  // a zero-size request gives a distinct, freeable block
+  EXPECT_NE(block, nullptr);
+  ::operator delete(block);
+}
+
+}  // namespace
