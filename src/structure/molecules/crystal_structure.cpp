@@ -30,8 +30,8 @@ void copy_crystal_molecules(FileIO& io) {
   io.mol_x_s.assign(nmols, std::vector<double>());
   io.mol_files.assign(nmols, std::string());
   io.mol_scalar.assign(nmols, 0.0);
-  // The arrays are allocated in order on this thread (threads allocating many small blocks from
-  // one heap only wait for each other) and filled on all threads.
+  // The arrays are allocated (not filled) in order on this thread: threads allocating many small
+  // blocks from one heap only wait for each other. All threads fill them and name the files.
   std::vector<size_t> firsts(nmols);  // place of each molecule's first atom in ucell_mol_atoms
   size_t s = 0;
   for (size_t k = 0; k < nmols; k++) {
@@ -39,17 +39,18 @@ void copy_crystal_molecules(FileIO& io) {
     firsts[k] = s;
     s += static_cast<size_t>(n);
     io.mol_natoms[k] = n;
-    io.mol_files[k] = strprintf("mol%d.mol", static_cast<int>(k) + 1);
-    io.mol_atypes[k].resize(static_cast<size_t>(n));
-    io.mol_x_s[k].resize(3 * static_cast<size_t>(n));
+    io.mol_atypes[k].reserve(static_cast<size_t>(n));
+    io.mol_x_s[k].reserve(3 * static_cast<size_t>(n));
   }
   for_each_range(nmols, kMoleculesPerChunk, [&](size_t begin, size_t end) {
     for (size_t k = begin; k < end; k++) {
+      io.mol_files[k] = strprintf("mol%d.mol", static_cast<int>(k) + 1);
       const int n = io.ucell_mol_natoms[k];
       for (int j = 0; j < n; j++) {
         const int g = io.ucell_mol_atoms.at(firsts[k] + static_cast<size_t>(j));
-        io.mol_atypes[k][j] = io.cif_atypes.at(static_cast<size_t>(g));
-        set_atom(io.mol_x_s[k], j, atom_at(io.cif_x_s, g));
+        io.mol_atypes[k].push_back(io.cif_atypes.at(static_cast<size_t>(g)));
+        const Vec3 p = atom_at(io.cif_x_s, g);
+        io.mol_x_s[k].insert(io.mol_x_s[k].end(), {p.x, p.y, p.z});
       }
     }
   });
@@ -80,12 +81,17 @@ void make_molecules_whole(FileIO& io, bool verbose) {
   }
   io.cell_bonds.reset();  // before the Cartesian copies take its room
   const size_t nmol = io.mol_x_s.size();
-  for (size_t m = 0; m < nmol; m++) io.mol_x[m].resize(3 * static_cast<size_t>(io.mol_natoms[m]));
+  // Allocated in order here, filled on all threads (as the copies above).
+  for (size_t m = 0; m < nmol; m++) {
+    io.mol_x[m].clear();
+    io.mol_x[m].reserve(3 * static_cast<size_t>(io.mol_natoms[m]));
+  }
   for_each_range(nmol, kMoleculesPerChunk, [&](size_t begin, size_t end) {
     for (size_t m = begin; m < end; m++) {
       const int n = io.mol_natoms[m];
       for (int j = 0; j < n; j++) {
-        set_atom(io.mol_x[m], j, mul(io.latt3x3, atom_at(io.mol_x_s[m], j)));
+        const Vec3 p = mul(io.latt3x3, atom_at(io.mol_x_s[m], j));
+        io.mol_x[m].insert(io.mol_x[m].end(), {p.x, p.y, p.z});
       }
     }
   });
