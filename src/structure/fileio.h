@@ -173,7 +173,8 @@ struct Bonds {
   TextColumn bond_type;        // _ccdc_geom_bond_type
 };
 
-class CellBondGraph;  // molecules/bond_graph.h
+class CellBondGraph;     // molecules/bond_graph.h
+class PeriodicCellList;  // crystal/cell_list.h
 
 class FileIO {
  public:
@@ -297,6 +298,10 @@ class FileIO {
   // removes overlapping copies and replaces natoms_cif, cif_atypes, cif_bond_radius, cif_x_s and
   // cif_x (whose values the caller computes). nfract_tags: fractional tags the reader met.
   void make_spacegroup_P1(int nfract_tags);
+  // The same; when every copy stays, *separation_cells is then the separation's cell list of the
+  // copies if the overlap queries could use it (else null), for separate_cif_molecules.
+  void make_spacegroup_P1(int nfract_tags,
+                          std::shared_ptr<const PeriodicCellList>* separation_cells);
   // Operation o of spacegroup_ops applied to the atoms of from, wrapped one step, into copies
   // o * n on of to (n atoms in from; from and to may be one array). Fatal for a position out of
   // range.
@@ -329,6 +334,9 @@ class FileIO {
   // in the join order of repeated find_bond_atom steps (found through the near pairs listed once
   // into cell_bonds, or a periodic cell list where the crystal is not listed).
   void separate_cif_molecules(bool verbose);
+  // The same with cells, the bonding_cell_list of the unit-cell atoms as they are (null: built
+  // here).
+  void separate_cif_molecules(bool verbose, std::shared_ptr<const PeriodicCellList> cells);
 
   // --- Whole molecules (molecules/whole_molecule.cpp) ---
   // Bonding test of the joining: raw displacement first, then the wrapped image. Returns true

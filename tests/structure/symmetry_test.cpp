@@ -2,9 +2,12 @@
 
 #include <climits>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "cell_fixture.h"
+#include "cell_list.h"
 #include "death.h"
 #include "fileio.h"
 #include "parallel.h"
@@ -291,6 +294,44 @@ TEST(MakeSpacegroupP1, ManyAtomsGiveTheSameCellWhateverTheThreads) {
   EXPECT_EQ(runs[0].natoms_cif, runs[1].natoms_cif);
   EXPECT_EQ(runs[0].cif_atypes, runs[1].cif_atypes);
   EXPECT_EQ(runs[0].cif_x_s, runs[1].cif_x_s);
+}
+
+// The separation's cell list of the copies is handed on only when every copy stays and it could
+// answer the overlap queries; the expansion itself is the same either way.
+TEST(MakeSpacegroupP1, HandsTheSeparationItsCellListOnlyWhenEveryCopyStays) {
+  struct Case {
+    const char* what;
+    std::vector<double> x_s;
+    double radius_of_last;  // angstrom
+    bool handed;
+  };
+  const Case cases[] = {
+      {"general positions", {0.1, 0.2, 0.3, 0.7, 0.8, 0.6}, 0.77, true},
+      {"an atom on the inversion centre", {0.0, 0.0, 0.0, 0.25, 0.5, 0.125}, 0.77, false},
+      {"a wide radius (queried by every atom)", {0.1, 0.2, 0.3, 0.7, 0.8, 0.6}, 6.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileIO handing;
+    FileIO plain;
+    for (FileIO* io : {&handing, &plain}) {
+      set_cell_with_lattice(*io, 10.0, 11.0, 12.0, 90.0, 100.0, 90.0);
+      load(*io, {"x,y,z", "-x,-y,-z"}, c.x_s);
+      io->cif_bond_radius.back() = c.radius_of_last;
+    }
+    std::shared_ptr<const PeriodicCellList> cells;
+    testing::internal::CaptureStdout();
+    handing.make_spacegroup_P1(3, &cells);
+    plain.make_spacegroup_P1(3);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(cells != nullptr, c.handed);
+    if (cells != nullptr) {
+      EXPECT_EQ(cells->atoms(), handing.natoms_cif);
+    }
+    EXPECT_EQ(handing.natoms_cif, plain.natoms_cif);
+    EXPECT_EQ(handing.cif_atypes, plain.cif_atypes);
+    EXPECT_EQ(handing.cif_x_s, plain.cif_x_s);
+  }
 }
 
 }  // namespace

@@ -100,6 +100,16 @@ RadiusSplit split_wide_radii(const double* radii, int natoms) {
   return split;
 }
 
+bool find_crowded_bin(const PeriodicCellList& cells, double volume, BinFill* crowded) {
+  for (const BinFill& fill : cells.fullest_bins()) {
+    if (fill.atoms > crowd_bound(fill.share * volume)) {
+      *crowded = fill;
+      return true;
+    }
+  }
+  return false;
+}
+
 PeriodicCellList bonding_cell_list(const double latt[3][3], double bond_factor, const double* x_s,
                                    int natoms, const RadiusSplit& split) {
   double bounds[3];

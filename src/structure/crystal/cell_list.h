@@ -106,6 +106,7 @@ class PeriodicCellList {
   bool all_near_the_cell() const;
   // The fullest bin of each grid.
   std::vector<BinFill> fullest_bins() const;
+  int atoms() const { return natoms_; }
 
  private:
   // Rounding margins (fractional) per axis: a coordinate p goes to the first class whose margin
@@ -278,6 +279,10 @@ class PeriodicCellList {
   std::vector<Grid> grids_;  // one per margin class that holds atoms
   std::vector<int> always_;  // candidates of every query, kept out of the grids
 };
+
+// The first grid's fullest bin that holds more atoms than crowd_bound allows for its share of the
+// cell's volume (cubic angstrom); false when none does.
+bool find_crowded_bin(const PeriodicCellList& cells, double volume, BinFill* crowded);
 
 // Cell list for the bonding test length < bond_factor * (radius i + radius j) over the fractional
 // positions x_s in the cell latt: bounds from twice the largest radius, wide atoms always

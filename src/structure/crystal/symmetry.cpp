@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -179,8 +180,9 @@ constexpr size_t kCandidatesPerCopy = 32;
 // A copy that overlaps no earlier copy is kept for certain, so the later copies of the chunk that
 // it overlaps are removed for certain and need no query (many copies of a special position);
 // the copies that may still remove others are marked for the pass in order.
-void mark_chunk_overlaps(const PeriodicCellList& cells, const std::vector<double>& x_s, int first,
-                         int end, std::vector<char>& marks) {
+void mark_chunk_overlaps(const PeriodicCellList& cells, const double bounds[3],
+                         const std::vector<double>& x_s, int first, int end,
+                         std::vector<char>& marks) {
   const size_t budget = kCandidatesPerCopy * static_cast<size_t>(end - first);
   size_t visited = 0;
   std::vector<int> removable;
@@ -194,7 +196,7 @@ void mark_chunk_overlaps(const PeriodicCellList& cells, const std::vector<double
     bool earlier = false;
     bool later_outside = false;
     removable.clear();
-    cells.for_each_candidate(pi, false, [&](int j) {
+    cells.for_each_candidate_within(pi, bounds, 0, [&](int j) {
       visited++;
       if (j < i) {
         if (!earlier && FileIO::copies_overlap(atom_at(x_s, j), pi)) earlier = true;
@@ -217,13 +219,13 @@ void mark_chunk_overlaps(const PeriodicCellList& cells, const std::vector<double
 
 // In copy order, each copy not removed removes the later copies it overlaps; only the copies
 // marked as overlapping a later copy can remove any.
-void remove_later_overlaps(const PeriodicCellList& cells, const std::vector<double>& x_s,
-                           int ncopies, std::vector<char>& marks) {
+void remove_later_overlaps(const PeriodicCellList& cells, const double bounds[3],
+                           const std::vector<double>& x_s, int ncopies, std::vector<char>& marks) {
   for (int i = 0; i < ncopies; i++) {
     if (marks[i] != kOverlapsLater) continue;  // a removed copy is never a reference
     marks[i] = 0;
     const Vec3 pi = atom_at(x_s, i);
-    cells.for_each_candidate(pi, false, [&](int j) {
+    cells.for_each_candidate_within(pi, bounds, 0, [&](int j) {
       if (j > i && marks[j] != kRemoved && FileIO::copies_overlap(pi, atom_at(x_s, j))) {
         marks[j] = kRemoved;
       }
@@ -231,24 +233,58 @@ void remove_later_overlaps(const PeriodicCellList& cells, const std::vector<doub
   }
 }
 
-}  // namespace
-
-int FileIO::mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
-                                    std::vector<char>& removed) {
-  removed.assign(static_cast<size_t>(ncopies > 0 ? ncopies : 0), 0);
-  if (ncopies <= 0) return 0;
-  // Overlapping copies lie within the tolerance's square root on every axis.
+// Per-axis fractional bounds of overlapping copies: the tolerance's square root, widened.
+void overlap_bounds(double bounds[3]) {
   const double bound = std::sqrt(kOverlapSquaredTolerance) + kOverlapBoundSlack;
-  const double bounds[3] = {bound, bound, bound};
-  const PeriodicCellList cells(x_s.data(), ncopies, bounds, std::vector<char>());
+  for (int k = 0; k < 3; k++) bounds[k] = bound;
+}
+
+// mark_overlapping_copies with the candidates from cells, a list of the ncopies (at least one)
+// copies with any bounds: its queries ask for the overlaps' own.
+int mark_overlaps_in(const PeriodicCellList& cells, const std::vector<double>& x_s, int ncopies,
+                     std::vector<char>& removed) {
+  removed.assign(static_cast<size_t>(ncopies), 0);
+  double bounds[3];
+  overlap_bounds(bounds);
   // The queries run in parallel on fixed chunks of copies; which copy of an overlapping pair
   // stays depends on the order, so the removals that the chunks leave open follow in order.
   const size_t n = static_cast<size_t>(ncopies);
   for_each_range(n, kLightItemsPerChunk, [&](size_t begin, size_t end) {
-    mark_chunk_overlaps(cells, x_s, static_cast<int>(begin), static_cast<int>(end), removed);
+    mark_chunk_overlaps(cells, bounds, x_s, static_cast<int>(begin), static_cast<int>(end),
+                        removed);
   });
-  remove_later_overlaps(cells, x_s, ncopies, removed);
+  remove_later_overlaps(cells, bounds, x_s, ncopies, removed);
   return static_cast<int>(std::count(removed.begin(), removed.end(), kRemoved));
+}
+
+// The separation's cell list of the copies (see separate_cif_molecules) when their overlap
+// queries can use it: no copy of a wide radius or far out (a candidate of every query), no region
+// crowded beyond what the separation accepts (a crowd of copies takes the overlaps' finer list).
+// Null otherwise.
+std::shared_ptr<const PeriodicCellList> separation_list_for_overlaps(const FileIO& io,
+                                                                     int ncopies) {
+  const RadiusSplit split = split_wide_radii(io.cif_bond_radius.data(), ncopies);
+  if (std::find(split.wide.begin(), split.wide.end(), 1) != split.wide.end()) return nullptr;
+  auto cells = std::make_shared<const PeriodicCellList>(
+      bonding_cell_list(io.latt3x3, io.bond_factor, io.cif_x_s.data(), ncopies, split));
+  BinFill crowded;
+  if (!cells->all_near_the_cell() || find_crowded_bin(*cells, cell_volume(io.latt3x3), &crowded))
+    return nullptr;
+  return cells;
+}
+
+}  // namespace
+
+int FileIO::mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
+                                    std::vector<char>& removed) {
+  if (ncopies <= 0) {
+    removed.clear();
+    return 0;
+  }
+  double bounds[3];
+  overlap_bounds(bounds);
+  const PeriodicCellList cells(x_s.data(), ncopies, bounds, std::vector<char>());
+  return mark_overlaps_in(cells, x_s, ncopies, removed);
 }
 
 void FileIO::apply_operation(size_t o, const std::vector<double>& from, std::vector<double>& to) {
@@ -302,7 +338,10 @@ void FileIO::drop_removed_copies(const std::vector<char>& removed, int nkept) {
 
 // The count of fractional tags only records that the atoms came from fractional columns: the
 // expansion always works on cif_x_s.
-void FileIO::make_spacegroup_P1(int /*nfract_tags*/) {
+void FileIO::make_spacegroup_P1(int nfract_tags) { make_spacegroup_P1(nfract_tags, nullptr); }
+
+void FileIO::make_spacegroup_P1(int /*nfract_tags*/,
+                                std::shared_ptr<const PeriodicCellList>* separation_cells) {
   const int n = natoms_cif > 0 ? natoms_cif : 0;
   const size_t nops = spacegroup_ops.size();
   if (n > 0 && nops > static_cast<size_t>(kMaxExpandedCopies / n)) {
@@ -326,6 +365,11 @@ void FileIO::make_spacegroup_P1(int /*nfract_tags*/) {
   } else {
     expand_copies(nops, n);
   }
+  // Most cells keep every copy: the list that the separation needs then answers the overlap
+  // queries too, instead of a list of their own.
+  std::shared_ptr<const PeriodicCellList> shared =
+      separation_cells != nullptr && ncopies > 0 ? separation_list_for_overlaps(*this, ncopies)
+                                                 : nullptr;
   std::vector<char> removed;
   int nremoved = 0;
   // A large cell's Cartesian array (the caller computes its values) takes its fresh pages on a
@@ -334,7 +378,8 @@ void FileIO::make_spacegroup_P1(int /*nfract_tags*/) {
   const bool beside = cartesian >= 6 * kLightItemsPerChunk;  // two chunks of atoms
   for_each_chunk(beside ? 2 : 1, [&](size_t task) {
     if (task == 0) {
-      nremoved = mark_overlapping_copies(cif_x_s, ncopies, removed);
+      nremoved = shared != nullptr ? mark_overlaps_in(*shared, cif_x_s, ncopies, removed)
+                                   : mark_overlapping_copies(cif_x_s, ncopies, removed);
     } else {
       cif_x.assign(cartesian, 0.0);
     }
@@ -351,4 +396,5 @@ void FileIO::make_spacegroup_P1(int /*nfract_tags*/) {
   }
   if (!beside || nremoved > 0) cif_x = std::vector<double>(3 * static_cast<size_t>(nkept));
   natoms_cif = nkept;
+  if (separation_cells != nullptr) *separation_cells = nremoved == 0 ? shared : nullptr;
 }

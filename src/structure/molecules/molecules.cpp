@@ -137,23 +137,24 @@ std::shared_ptr<CellBondGraph> list_cell_bonds(const FileIO& io, int natoms,
 }  // namespace
 
 // The lowest-numbered unassigned atom bonded to any member joins next (see JoinFrontier).
-void FileIO::separate_cif_molecules(bool verbose) {
+void FileIO::separate_cif_molecules(bool verbose) { separate_cif_molecules(verbose, nullptr); }
+
+void FileIO::separate_cif_molecules(bool verbose, std::shared_ptr<const PeriodicCellList> cells) {
   const int natoms = natoms_cif > 0 ? natoms_cif : 0;
   const RadiusSplit radii = split_wide_radii(cif_bond_radius.data(), natoms);
   check_cell_crowding(natoms);
-  std::shared_ptr<CellBondGraph> listed;
-  {
-    const PeriodicCellList cells =
-        bonding_cell_list(latt3x3, bond_factor, cif_x_s.data(), natoms, radii);
-    const double volume = cell_volume(latt3x3);
-    for (const BinFill& fill : cells.fullest_bins()) {
-      if (fill.atoms > crowd_bound(fill.share * volume))
-        fatal_crowded_region(place::kCrowdedRegion, crystal_file, fill.atoms,
-                             fill.share * volume);
-    }
-    listed = list_cell_bonds(*this, natoms, cells);
-    if (listed == nullptr) separate_by_cell_list(*this, natoms, cells, radii);
+  if (cells == nullptr || cells->atoms() != natoms) {
+    cells = std::make_shared<const PeriodicCellList>(
+        bonding_cell_list(latt3x3, bond_factor, cif_x_s.data(), natoms, radii));
   }
+  BinFill crowded;
+  if (find_crowded_bin(*cells, cell_volume(latt3x3), &crowded)) {
+    fatal_crowded_region(place::kCrowdedRegion, crystal_file, crowded.atoms,
+                         crowded.share * cell_volume(latt3x3));
+  }
+  std::shared_ptr<CellBondGraph> listed = list_cell_bonds(*this, natoms, *cells);
+  if (listed == nullptr) separate_by_cell_list(*this, natoms, *cells, radii);
+  cells.reset();  // its room serves the growth
   if (listed != nullptr) separate_by_listed_bonds(*this, natoms, *listed);
   cell_bonds = listed;
   if (verbose) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -177,7 +178,8 @@ void FileIO::read_data_cif(const char* path, bool verbose) {
   }
   set_cif_atom_arrays(*this);
 
-  make_spacegroup_P1(scan.fract_tag_count);
+  std::shared_ptr<const PeriodicCellList> separation_cells;
+  make_spacegroup_P1(scan.fract_tag_count, &separation_cells);
   const size_t ncell = static_cast<size_t>(natoms_cif);
   cif_x.resize(3 * ncell);
   const size_t bad = first_failing_item(ncell, kLightItemsPerChunk, [&](size_t i) {
@@ -187,7 +189,7 @@ void FileIO::read_data_cif(const char* path, bool verbose) {
   if (bad < ncell)
     fatal_not_finite(place::kCifNotFinite,
                      "The Cartesian position of unit-cell atom " + std::to_string(bad + 1), path);
-  separate_cif_molecules(verbose);
+  separate_cif_molecules(verbose, std::move(separation_cells));
 
   cif_bond_radius.clear();
   cif_bond_radius.shrink_to_fit();
