@@ -366,16 +366,19 @@ void FileIO::make_spacegroup_P1(int /*nfract_tags*/,
     expand_copies(nops, n);
   }
   // Most cells keep every copy: the list that the separation needs then answers the overlap
-  // queries too, instead of a list of their own.
+  // queries too, instead of a list of their own. The Cartesian array (the caller computes its
+  // values) is allocated first, so that the list, freed after the separation, leaves room for
+  // the molecules' arrays above it.
+  const size_t cartesian = 3 * static_cast<size_t>(ncopies);
+  const bool handing = separation_cells != nullptr && ncopies > 0;
+  if (handing) cif_x.assign(cartesian, 0.0);
   std::shared_ptr<const PeriodicCellList> shared =
-      separation_cells != nullptr && ncopies > 0 ? separation_list_for_overlaps(*this, ncopies)
-                                                 : nullptr;
+      handing ? separation_list_for_overlaps(*this, ncopies) : nullptr;
   std::vector<char> removed;
   int nremoved = 0;
-  // A large cell's Cartesian array (the caller computes its values) takes its fresh pages on a
-  // second thread while the overlaps are marked; most cells keep every copy.
-  const size_t cartesian = 3 * static_cast<size_t>(ncopies);
-  const bool beside = cartesian >= 6 * kLightItemsPerChunk;  // two chunks of atoms
+  // Otherwise a large cell's Cartesian array takes its fresh pages on a second thread while the
+  // overlaps are marked; most cells keep every copy.
+  const bool beside = !handing && cartesian >= 6 * kLightItemsPerChunk;  // two chunks of atoms
   for_each_chunk(beside ? 2 : 1, [&](size_t task) {
     if (task == 0) {
       nremoved = shared != nullptr ? mark_overlaps_in(*shared, cif_x_s, ncopies, removed)
@@ -394,7 +397,8 @@ void FileIO::make_spacegroup_P1(int /*nfract_tags*/,
     std::fflush(stdout);
     drop_removed_copies(removed, nkept);
   }
-  if (!beside || nremoved > 0) cif_x = std::vector<double>(3 * static_cast<size_t>(nkept));
+  const bool sized = handing || beside;  // cif_x holds a value per copy
+  if (!sized || nremoved > 0) cif_x = std::vector<double>(3 * static_cast<size_t>(nkept));
   natoms_cif = nkept;
   if (separation_cells != nullptr) *separation_cells = nremoved == 0 ? shared : nullptr;
 }
