@@ -2,7 +2,9 @@
 // cell's size step after step and touches some 200 bytes per atom: freed blocks stay for the
 // next step, and fresh heap memory is offered 2 MiB pages (transparent huge pages), so that it
 // faults in one frame at a time instead of one 4 KiB page at a time, with fewer TLB misses in the
-// random-access steps. The system may decline the offer; only speed depends on it.
+// random-access steps. The system may decline the offer; only speed depends on it. A large block
+// allocated on the main thread is also faulted in on all threads at once: the kernel clears each
+// fresh page at its first touch, which would otherwise happen on the one thread that fills it.
 #include "program_heap.h"
 
 #include <malloc.h>
@@ -14,6 +16,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <thread>
+
+#include "parallel.h"
 
 namespace {
 
@@ -29,17 +34,38 @@ constexpr int kHeapArenas = 1;
 constexpr int kHeapGrowthPad = 64 << 20;
 
 constexpr std::uintptr_t kPageBytes = 4096;
+// Blocks from this size on are faulted in on all threads when the main thread allocates them, in
+// pieces of kFaultPiece (bytes).
+constexpr std::size_t kFaultInFrom = std::size_t{4} << 20;
+constexpr std::size_t kFaultPiece = std::size_t{2} << 20;
+
+// The thread that set the heap up; blocks allocated by others are filled in parallel already.
+std::thread::id main_thread;
 
 // End of the heap as far as it has been offered 2 MiB pages; null before the first allocation.
 std::atomic<char*> offered_heap_end{nullptr};
 
-// Offers 2 MiB pages for the whole pages within [from, to); the system backs with one every
-// 2 MiB frame of the range that nothing has touched yet.
-void offer_huge_pages(char* from, char* to) {
+// Gives advice for the whole pages within [from, to).
+void advise_pages(char* from, char* to, int advice) {
   char* const first = from + (kPageBytes - reinterpret_cast<std::uintptr_t>(from) % kPageBytes) %
                                  kPageBytes;
   char* const last = to - reinterpret_cast<std::uintptr_t>(to) % kPageBytes;
-  if (last > first) (void)madvise(first, static_cast<std::size_t>(last - first), MADV_HUGEPAGE);
+  if (last > first) (void)madvise(first, static_cast<std::size_t>(last - first), advice);
+}
+
+// Offers 2 MiB pages for [from, to); the system backs with one every 2 MiB frame of the range
+// that nothing has touched yet.
+void offer_huge_pages(char* from, char* to) { advise_pages(from, to, MADV_HUGEPAGE); }
+
+// Faults in the pages of a block of bytes on all threads (pages already in place cost a look).
+// Only speed depends on it: a system without the advice skips it.
+void fault_in(void* block, std::size_t bytes) {
+  char* const start = static_cast<char*>(block);
+  const std::size_t pieces = (bytes + kFaultPiece - 1) / kFaultPiece;
+  for_each_chunk(pieces, [&](std::size_t k) {
+    char* const from = start + k * kFaultPiece;
+    advise_pages(from, k + 1 == pieces ? start + bytes : from + kFaultPiece, MADV_POPULATE_WRITE);
+  });
 }
 
 // After an allocation of bytes at block: offers the heap grown since the last offer (the heap
@@ -63,6 +89,8 @@ void* allocate(std::size_t bytes) {
     void* block = std::malloc(bytes > 0 ? bytes : 1);
     if (block != nullptr) {
       offer_new_memory(block, bytes);
+      if (bytes >= kFaultInFrom && std::this_thread::get_id() == main_thread)
+        fault_in(block, bytes);
       return block;
     }
     const std::new_handler handler = std::get_new_handler();
@@ -74,6 +102,7 @@ void* allocate(std::size_t bytes) {
 }  // namespace
 
 void set_up_program_heap() {
+  main_thread = std::this_thread::get_id();
   mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
   mallopt(M_TRIM_THRESHOLD, kHeapKeepLimit);
   mallopt(M_ARENA_MAX, kHeapArenas);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -51,7 +52,14 @@ void for_each_chunk(size_t nchunks, Work work) {
   };
   std::vector<std::thread> helpers;
   helpers.reserve(threads - 1);
-  for (size_t t = 1; t < threads; t++) helpers.emplace_back(run);
+  for (size_t t = 1; t < threads; t++) {
+    // A thread the system refuses leaves its chunks to the others: the results are the same.
+    try {
+      helpers.emplace_back(run);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   run();
   for (std::thread& h : helpers) h.join();
   if (failure) std::rethrow_exception(failure);

@@ -1,6 +1,9 @@
-// The programs' heap: large blocks and the heap grown for them are offered 2 MiB pages, and the
-// replaced allocation operators keep their contract.
+// The programs' heap: large blocks and the heap grown for them are offered 2 MiB pages, a large
+// block of the main thread comes faulted in, and the replaced allocation operators keep their
+// contract.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -85,6 +88,40 @@ TEST_F(ProgramHeap, FailedAllocationAsksTheNewHandlerThenThrows) {
   std::set_new_handler(before);
   void* block = ::operator new(0);  // a zero-size request gives a distinct, freeable block
   EXPECT_NE(block, nullptr);
+  ::operator delete(block);
+}
+
+// Whether the system faults pages in on request (MADV_POPULATE_WRITE, Linux 5.14).
+bool faults_in_on_request() {
+  const size_t bytes = 1 << 16;
+  void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) return false;
+  const bool ok = madvise(map, bytes, MADV_POPULATE_WRITE) == 0;
+  munmap(map, bytes);
+  return ok;
+}
+
+// Share of the whole pages of [block, block + bytes) that are resident.
+double resident_share(const void* block, size_t bytes) {
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) / page * page;
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) / page * page;
+  std::vector<unsigned char> in_core((to - from) / page);
+  if (mincore(reinterpret_cast<void*>(from), to - from, in_core.data()) != 0) return -1.0;
+  size_t resident = 0;
+  for (unsigned char c : in_core) resident += c & 1U;
+  return static_cast<double>(resident) / static_cast<double>(in_core.size());
+}
+
+TEST(ProgramHeapFaultIn, LargeBlockOfTheMainThreadComesResident) {
+#ifdef CV_SANITIZE
+  GTEST_SKIP() << "sanitized builds keep the sanitizer's allocation operators";
+#endif
+  if (!faults_in_on_request()) GTEST_SKIP() << "the system does not fault pages in on request";
+  set_up_program_heap();  // this thread is the main one
+  const size_t bytes = size_t{40} << 20;
+  void* block = ::operator new(bytes);
+  EXPECT_EQ(resident_share(block, bytes), 1.0);  // before anything writes to it
   ::operator delete(block);
 }
 
