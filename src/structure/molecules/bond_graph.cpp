@@ -103,38 +103,43 @@ bool CellBondGraph::find_upper_pairs(const double latt[3][3], double bond_factor
 }
 
 // Counts each atom's entries (its pairs with higher atoms, then those with lower ones), then
-// places them: its own upper pairs first, the lower atoms after, in ascending order.
+// places them: its own upper pairs first, the lower atoms after, in ascending order. The upper
+// pairs are copied chunk by chunk while another thread scatters the lower ones over the atoms.
 void CellBondGraph::list_both_ways(const std::vector<Chunk>& chunks) {
   const size_t n = static_cast<size_t>(natoms_);
+  const auto upper_count = [&](size_t m) {
+    const std::vector<uint32_t>& start = chunks[m / kChunkAtoms].start;
+    return start[m % kChunkAtoms + 1] - start[m % kChunkAtoms];
+  };
   start_.assign(n + 1, 0);
-  for (size_t c = 0; c < chunks.size(); c++) {
-    const Chunk& chunk = chunks[c];
-    for (size_t k = 0; k + 1 < chunk.start.size(); k++) {
-      start_[c * kChunkAtoms + k + 1] += chunk.start[k + 1] - chunk.start[k];
-    }
+  for (const Chunk& chunk : chunks) {
     for (uint32_t e : chunk.near) start_[(e >> 1) + 1]++;
   }
-  for (size_t m = 0; m < n; m++) start_[m + 1] += start_[m];
+  for (size_t m = 0; m < n; m++) start_[m + 1] += start_[m] + upper_count(m);
   near_.resize(start_[n]);
-  std::vector<uint32_t> next(start_.begin(), start_.end() - 1);  // where each atom's next goes
-  for (size_t c = 0; c < chunks.size(); c++) {
-    const Chunk& chunk = chunks[c];
-    for (size_t k = 0; k + 1 < chunk.start.size(); k++) {
-      const size_t m = c * kChunkAtoms + k;
-      for (uint32_t e = chunk.start[k]; e < chunk.start[k + 1]; e++) {
-        near_[next[m]++] = chunk.near[e];
+  for_each_chunk(2, [&](size_t part) {
+    if (part == 0) {
+      for (size_t c = 0; c < chunks.size(); c++) {
+        const Chunk& chunk = chunks[c];
+        for (size_t k = 0; k + 1 < chunk.start.size(); k++) {
+          std::copy(chunk.near.begin() + chunk.start[k], chunk.near.begin() + chunk.start[k + 1],
+                    near_.begin() + start_[c * kChunkAtoms + k]);
+        }
+      }
+      return;
+    }
+    std::vector<uint32_t> next(n);  // where each atom's next lower entry goes
+    for (size_t m = 0; m < n; m++) next[m] = start_[m] + upper_count(m);
+    for (size_t c = 0; c < chunks.size(); c++) {
+      const Chunk& chunk = chunks[c];
+      for (size_t k = 0; k + 1 < chunk.start.size(); k++) {
+        const uint32_t owner = static_cast<uint32_t>(c * kChunkAtoms + k);
+        for (uint32_t e = chunk.start[k]; e < chunk.start[k + 1]; e++) {
+          near_[next[chunk.near[e] >> 1]++] = 2 * owner + (chunk.near[e] & 1U);
+        }
       }
     }
-  }
-  for (size_t c = 0; c < chunks.size(); c++) {
-    const Chunk& chunk = chunks[c];
-    for (size_t k = 0; k + 1 < chunk.start.size(); k++) {
-      const uint32_t owner = static_cast<uint32_t>(c * kChunkAtoms + k);
-      for (uint32_t e = chunk.start[k]; e < chunk.start[k + 1]; e++) {
-        near_[next[chunk.near[e] >> 1]++] = 2 * owner + (chunk.near[e] & 1U);
-      }
-    }
-  }
+  });
 }
 
 void CellBondGraph::renumber(const std::vector<int>& new_number, size_t first) {
