@@ -495,11 +495,14 @@ namespace {
 // of a 126 angstrom cell, 3 angstrom apart, so that every atom is a molecule of its own.
 const int kManyAtoms = 70000;
 const int kGrid = 42;
-const char* const kManySymbols[5] = {"C", "O2-", "N+", "Fe3+", "H"};
+// More symbols than a chunk keeps looked up at once, in runs of three, cycling.
+const char* const kManySymbols[11] = {"C",  "O2-", "N+", "Fe3+", "H", "S",
+                                      "Cl1", "Na+", "Mg", "Si",   "P"};
+const int kSymbolCount = 11;
 
 std::string many_atom_row(int i) {
   const int cell[3] = {i % kGrid, i / kGrid % kGrid, i / (kGrid * kGrid)};
-  std::string row = "A" + std::to_string(i) + " " + kManySymbols[i / 3 % 5];
+  std::string row = "A" + std::to_string(i) + " " + kManySymbols[i / 3 % kSymbolCount];
   for (int g : cell) row += " " + std::to_string(g * 1000000 / kGrid / 1e6).substr(0, 8);
   return row + "\n";
 }

@@ -1,5 +1,6 @@
 // CIF reader: reads the file, scans its lines (read_cif_loops.cpp), then builds the unit cell in
 // P1 and splits it into molecules.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -100,6 +101,8 @@ int cif_element_index(const FileIO& io, const std::string& symbol, std::string_v
 // kParallelAtoms; the bounds depend on the atom count alone.
 const size_t kAtomChunk = 16384;
 const size_t kParallelAtoms = 65536;
+// Symbols a chunk keeps looked up, the latest first.
+const size_t kKnownSymbols = 8;
 
 // Element index, bonding radius and fractional coordinates of atoms [first, last), without
 // reporting (the radius is read from its table, whose lookup is fatal only outside the element
@@ -107,15 +110,23 @@ const size_t kParallelAtoms = 65536;
 // finite, last when none is.
 size_t convert_atoms(FileIO& io, size_t first, size_t last) {
   const Atoms& atoms = io.cif_atoms;
-  // Rows mostly repeat the symbol of the row before: it is looked up once per run of equal ones.
-  std::string symbol;
-  int index = -1;
+  // Rows repeat a few symbols (C, H, O, ... of each molecule): each is looked up once per chunk.
+  struct Known {
+    std::string symbol;
+    int index;
+  };
+  std::vector<Known> known;
   for (size_t i = first; i < last; i++) {
-    if (index < 0 || atoms.type_symbol[i] != symbol) {
-      symbol.assign(atoms.type_symbol[i]);
-      index = io.find_element_index_two_then_one_letter(symbol);
-      if (index < 0 || index >= kElementRows) return i;
+    const std::string_view text = atoms.type_symbol[i];
+    auto hit = std::find_if(known.begin(), known.end(),
+                            [&](const Known& k) { return k.symbol == text; });
+    if (hit == known.end()) {
+      Known k{std::string(text), io.find_element_index_two_then_one_letter(std::string(text))};
+      if (k.index < 0 || k.index >= kElementRows) return i;
+      if (known.size() == kKnownSymbols) known.pop_back();
+      hit = known.insert(known.begin(), std::move(k));
     }
+    const int index = hit->index;
     io.cif_atypes[i] = index;
     io.cif_bond_radius[i] = nw_elem_radius_m[index];
     io.cif_x_s[3 * i] = cif_coordinate(atoms.fract_x, i);
