@@ -10,6 +10,7 @@
 #include "element_tables.h"
 #include "fatal.h"
 #include "fileio.h"
+#include "parallel.h"
 #include "text_format.h"
 #include "vec3.h"
 
@@ -117,11 +118,13 @@ void separate_by_listed_bonds(FileIO& io, int natoms, CellBondGraph& listed) {
 // keeps the crystal off the listed path (the joining reports it).
 std::vector<double> joining_radii(const FileIO& io, int natoms) {
   std::vector<double> radii(static_cast<size_t>(natoms));
-  for (int i = 0; i < natoms; i++) {
-    const int index = io.cif_atypes[i];
-    radii[i] = index >= 0 && index < kElementRows ? covalent_radii()[index]
-                                                  : std::numeric_limits<double>::quiet_NaN();
-  }
+  for_each_range(radii.size(), kLightItemsPerChunk, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; i++) {
+      const int index = io.cif_atypes[i];
+      radii[i] = index >= 0 && index < kElementRows ? covalent_radii()[index]
+                                                    : std::numeric_limits<double>::quiet_NaN();
+    }
+  });
   return radii;
 }
 
