@@ -234,10 +234,16 @@ void PeriodicCellList::build_dense(Grid& g, const double* x_s, const std::vector
   for (size_t k = 1; k < total; k++) g.start[k] += g.start[k - 1];
   g.start[total] = g.start[total - 1];  // total is at least 1
   g.atoms.resize(n);
-  for (size_t m = n; m-- > 0;) g.atoms[--g.start[bin_of_member[m]]] = members[m];
+  std::vector<uint32_t>& slot_of_member = bin_of_member;  // each member's slot once placed
+  for (size_t m = n; m-- > 0;) {
+    const uint32_t s = --g.start[bin_of_member[m]];
+    g.atoms[s] = members[m];
+    slot_of_member[m] = s;
+  }
+  // Members in their order read the positions one after another; the slots they write differ.
   g.frac.resize(3 * n);
   for_each_range(n, kBuildChunk, [&](size_t begin, size_t end) {
-    for (size_t s = begin; s < end; s++) store_fraction(g, s, x_s, g.atoms[s]);
+    for (size_t m = begin; m < end; m++) store_fraction(g, slot_of_member[m], x_s, members[m]);
   });
 }
 
