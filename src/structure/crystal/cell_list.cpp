@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 
 #include "fatal.h"
@@ -135,7 +136,14 @@ PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double b
     }
   });
   std::vector<std::vector<int>> members;
-  for (int i = 0; i < natoms_; i++) {
+  // Most cells: every atom plain, one grid of them all.
+  const bool all_plain = n > 0 && std::find(plain.begin(), plain.end(), 0) == plain.end();
+  if (all_plain) {
+    grids_.emplace_back();
+    members.emplace_back(n);
+    std::iota(members[0].begin(), members[0].end(), 0);
+  }
+  for (int i = 0; i < natoms_ && !all_plain; i++) {
     int classes[3] = {0, 0, 0};
     if (!plain[static_cast<size_t>(i)]) {
       double f[3];
