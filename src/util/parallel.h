@@ -17,7 +17,7 @@
 // Threads a loop uses at most: the CPUs the process may run on, capped at 8 (more gain little
 // on memory-bound steps); 1 when that count is unknown.
 int worker_threads();
-// Caps the threads of later loops (at least 1); 0 restores the hardware count. Tests use it to
+// Caps the threads of later loops (at least 1); 0 restores the count of usable CPUs. Tests use it to
 // show that results do not depend on the threads.
 void limit_worker_threads(int n);
 

@@ -142,29 +142,30 @@ PeriodicCellList::PeriodicCellList(const double* x_s, int natoms, const double b
     grids_.emplace_back();
     members.emplace_back(n);
     std::iota(members[0].begin(), members[0].end(), 0);
-  }
-  for (int i = 0; i < natoms_ && !all_plain; i++) {
-    int classes[3] = {0, 0, 0};
-    if (!plain[static_cast<size_t>(i)]) {
-      double f[3];
-      double margin[3];
-      if ((static_cast<size_t>(i) < always.size() && always[i]) ||
-          !wrap(atom_at(x_s, i), f, margin)) {
-        always_.push_back(i);
-        continue;
+  } else {
+    for (int i = 0; i < natoms_; i++) {
+      int classes[3] = {0, 0, 0};
+      if (!plain[static_cast<size_t>(i)]) {
+        double f[3];
+        double margin[3];
+        if ((static_cast<size_t>(i) < always.size() && always[i]) ||
+            !wrap(atom_at(x_s, i), f, margin)) {
+          always_.push_back(i);
+          continue;
+        }
+        for (int k = 0; k < 3; k++) classes[k] = class_of(margin[k]);
       }
-      for (int k = 0; k < 3; k++) classes[k] = class_of(margin[k]);
+      size_t g = 0;
+      while (g < grids_.size() && !std::equal(classes, classes + 3, grids_[g].classes)) g++;
+      if (g == grids_.size()) {
+        grids_.emplace_back();
+        members.emplace_back();
+        // Most atoms are of the first class met: room for every atom left spares the regrowth.
+        if (g == 0) members[g].reserve(static_cast<size_t>(natoms_ - i));
+        for (int k = 0; k < 3; k++) grids_[g].classes[k] = classes[k];
+      }
+      members[g].push_back(i);
     }
-    size_t g = 0;
-    while (g < grids_.size() && !std::equal(classes, classes + 3, grids_[g].classes)) g++;
-    if (g == grids_.size()) {
-      grids_.emplace_back();
-      members.emplace_back();
-      // Most cells hold one class only: room for every atom left spares the regrowth.
-      if (g == 0) members[g].reserve(static_cast<size_t>(natoms_ - i));
-      for (int k = 0; k < 3; k++) grids_[g].classes[k] = classes[k];
-    }
-    members[g].push_back(i);
   }
   plain = std::vector<char>();
   for (size_t g = 0; g < grids_.size(); g++) {

@@ -150,10 +150,11 @@ void FileIO::separate_cif_molecules(bool verbose, std::shared_ptr<const Periodic
     cells = std::make_shared<const PeriodicCellList>(
         bonding_cell_list(latt3x3, bond_factor, cif_x_s.data(), natoms, radii));
   }
+  const double volume = cell_volume(latt3x3);
   BinFill crowded;
-  if (find_crowded_bin(*cells, cell_volume(latt3x3), &crowded)) {
+  if (find_crowded_bin(*cells, volume, &crowded)) {
     fatal_crowded_region(place::kCrowdedRegion, crystal_file, crowded.atoms,
-                         crowded.share * cell_volume(latt3x3));
+                         crowded.share * volume);
   }
   std::shared_ptr<CellBondGraph> listed = list_cell_bonds(*this, natoms, *cells);
   if (listed == nullptr) separate_by_cell_list(*this, natoms, *cells, radii);

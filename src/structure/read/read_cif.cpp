@@ -121,7 +121,8 @@ size_t convert_atoms(FileIO& io, size_t first, size_t last) {
     auto hit = std::find_if(known.begin(), known.end(),
                             [&](const Known& k) { return k.symbol == text; });
     if (hit == known.end()) {
-      Known k{std::string(text), io.find_element_index_two_then_one_letter(std::string(text))};
+      Known k{std::string(text), -1};
+      k.index = io.find_element_index_two_then_one_letter(k.symbol);
       if (k.index < 0 || k.index >= kElementRows) return i;
       if (known.size() == kKnownSymbols) known.pop_back();
       hit = known.insert(known.begin(), std::move(k));
