@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -583,6 +584,109 @@ TEST(PeriodicCellList, NonFiniteAndWideAtomsAreCandidatesOfEveryQueryFarAtomsByT
   EXPECT_EQ(static_cast<int>(candidates(&x_s[0], true).size()), n);
 }
 
+// Random fractions with atoms on bin faces, piled on one site, on the cell's faces and whole
+// cells out.
+std::vector<double> awkward_atoms(std::mt19937& rng, int n, int faces) {
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::vector<double> x_s;
+  for (int i = 0; i < n; i++) {
+    for (int k = 0; k < 3; k++) {
+      double v = u(rng);
+      switch (rng() % 8) {
+        case 0: v = static_cast<double>(rng() % faces) / faces; break;  // on a bin face
+        case 1: v += static_cast<double>(static_cast<int>(rng() % 7) - 3); break;
+        case 2: v = (rng() % 2 == 0) ? -1e-17 : 1.0; break;
+        default: break;
+      }
+      x_s.push_back(v);
+    }
+  }
+  for (int i = 0; i < 12; i++) x_s.insert(x_s.end(), {0.25, 0.5, 0.75});
+  return x_s;
+}
+
+// Bin by bin, over all slabs, every pair within the bounds is met once and no pair twice: reach
+// of one bin and of half a bin (bins coarsened to the atom count), of two bins on one axis,
+// different bins per axis.
+TEST(PeriodicCellList, PairsByBinsMeetEveryPairWithinTheBoundsOnce) {
+  struct Case {
+    const char* what;
+    double list[3];    // the bounds the list is built for
+    double search[3];  // the bounds of the pair search
+    int atoms;
+  };
+  const Case cases[] = {
+      {"reach of one bin", {0.1, 0.1, 0.1}, {0.1, 0.1, 0.1}, 600},
+      {"reach of half a coarsened bin", {0.04, 0.04, 0.04}, {0.04, 0.04, 0.04}, 500},
+      {"reach of two bins on one axis", {0.05, 0.1, 0.1}, {0.11, 0.1, 0.1}, 3000},
+      {"bins differ per axis", {0.02, 0.2, 0.07}, {0.02, 0.2, 0.07}, 2000},
+  };
+  std::mt19937 rng(77);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::vector<double> x_s = awkward_atoms(rng, k.atoms, 10);
+    const int n = static_cast<int>(x_s.size() / 3);
+    const PeriodicCellList cells(x_s.data(), n, k.list, std::vector<char>());
+    ASSERT_TRUE(cells.pairs_by_bins(k.search));
+    std::vector<std::vector<uint8_t>> met(static_cast<size_t>(n), std::vector<uint8_t>(n, 0));
+    // One slab at a time, as the chunks of a parallel search take them.
+    for (int slab = 0; slab < cells.slabs(); slab++) {
+      cells.for_each_pair_in_slabs(
+          slab, slab + 1, k.search, [&](int i, int j) { met[std::min(i, j)][std::max(i, j)]++; },
+          [] { return false; });
+    }
+    int within = 0;
+    for (int i = 0; i < n; i++) {
+      for (int j = i + 1; j < n; j++) {
+        ASSERT_LE(met[i][j], 1U) << i << " and " << j << " met twice";
+        bool inside = true;
+        for (int a = 0; a < 3; a++) {
+          const double d = FileIO::wrap_displacement_full(x_s[3 * j + a] - x_s[3 * i + a]);
+          inside = inside && std::fabs(d) <= k.search[a];
+        }
+        if (inside) {
+          within++;
+          ASSERT_EQ(met[i][j], 1U) << i << " and " << j << " are within the bounds, not met";
+        }
+      }
+    }
+    EXPECT_GT(within, 100);  // the cases hold many pairs, piles among them
+  }
+}
+
+// What keeps a pair search off the bins: one bin per axis, an always-candidate, an atom beyond
+// 2^20 cells (a grid of its own), a search reach that spans the bins of an axis both ways.
+TEST(PeriodicCellList, PairsByBinsOnlyWhereEveryPairIsMetOnce) {
+  struct Case {
+    const char* what;
+    double list;
+    double search;
+    bool always;
+    double shift;  // added to atom 0's x
+    bool by_bins;
+  };
+  const Case cases[] = {
+      {"plain atoms", 0.1, 0.1, false, 0.0, true},
+      {"one bin per axis", 0.4, 0.4, false, 0.0, false},
+      {"an always-candidate", 0.1, 0.1, true, 0.0, false},
+      {"an atom beyond 2^20 cells", 0.1, 0.1, false, 0x1p21, false},
+      {"an atom 1000 cells out", 0.1, 0.1, false, 1000.0, true},
+      {"search reach beyond the bins", 0.1, 0.45, false, 0.0, false},
+  };
+  std::mt19937 rng(78);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<double> x_s = awkward_atoms(rng, 600, 10);
+    x_s[0] += k.shift;
+    std::vector<char> always(x_s.size() / 3, 0);
+    always[1] = k.always ? 1 : 0;
+    const double list[3] = {k.list, k.list, k.list};
+    const double search[3] = {k.search, k.search, k.search};
+    const PeriodicCellList cells(x_s.data(), static_cast<int>(always.size()), list, always);
+    EXPECT_EQ(cells.pairs_by_bins(search), k.by_bins);
+  }
+}
+
 // ---- Whole pipeline: read, expand, separate, join, against an oracle built from the text ----
 
 // The reader's atoms and operations taken from io, expanded, freed of overlaps, separated and
@@ -591,7 +695,8 @@ TEST(PeriodicCellList, NonFiniteAndWideAtomsAreCandidatesOfEveryQueryFarAtomsByT
 std::string compare_pipeline(const std::string& path) {
   FileIO io;
   io.read_data_cif(path.c_str(), false);
-  if (io.cell_bonds != nullptr) std::printf("LISTED\n");
+  if (io.cell_bonds != nullptr)
+    std::printf(io.cell_bonds->found_by_bins() ? "LISTED BY BINS\n" : "LISTED\n");
   FileIO ref;
   for (int k = 0; k < 6; k++) ref.cell_latt[k] = io.cell_latt[k];
   ref.cell_cell6_to_latt3x3(ref.cell_latt, ref.latt3x3);
@@ -672,10 +777,13 @@ std::string compare_pipeline(const std::string& path) {
 // Exit status of a child whose comparison found a difference.
 constexpr int kStatusDiffers = 42;
 
+// How the near pairs of a run were found: not listed, listed atom by atom, or bin by bin.
+enum class ListedPath { kNone, kByAtoms, kByBins };
+
 // Runs compare_pipeline in a child (the reader may stop the process); empty text when the
 // indexed and the oracle results agree, or both stop at the same place with the same counts.
 std::string compare_in_child(const std::string& path, const TempDir& dir,
-                             bool* listed = nullptr) {
+                             ListedPath* listed = nullptr) {
   const std::string log_path = dir.file("compare.log");
   std::fflush(stdout);
   std::fflush(stderr);
@@ -692,7 +800,11 @@ std::string compare_in_child(const std::string& path, const TempDir& dir,
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);
   const std::string log = read_file(log_path);
-  if (listed != nullptr) *listed = log.find("LISTED\n") != std::string::npos;
+  if (listed != nullptr) {
+    *listed = log.find("LISTED BY BINS\n") != std::string::npos ? ListedPath::kByBins
+              : log.find("LISTED\n") != std::string::npos    ? ListedPath::kByAtoms
+                                                              : ListedPath::kNone;
+  }
   if (WIFSIGNALED(wstatus)) return "crashed: " + log;
   const int status = WEXITSTATUS(wstatus);
   if (status == 0) return "";
@@ -792,6 +904,7 @@ TEST(ListedBonds, GeneratedCrystalsMatchTheOracle) {
   std::mt19937 rng(4242);
   TempDir tmp;
   int listed_runs = 0;
+  int by_bins = 0;
   const int trials = 16;
   for (int trial = 0; trial < trials; trial++) {
     SCOPED_TRACE(trial);
@@ -799,11 +912,16 @@ TEST(ListedBonds, GeneratedCrystalsMatchTheOracle) {
     for (int k = 0; k < 3; k++) c.cell[k] = std::max(c.cell[k], 16.0);  // no needle cells
     const std::string path = tmp.file("listed.cif");
     write_file(path, cif_text(c, groups[trial % 2]));
-    bool listed = false;
+    ListedPath listed = ListedPath::kNone;
     EXPECT_EQ(compare_in_child(path, tmp, &listed), "");
-    if (listed) listed_runs++;
+    if (listed != ListedPath::kNone) listed_runs++;
+    if (listed == ListedPath::kByBins) by_bins++;
   }
   EXPECT_GE(listed_runs, trials * 3 / 4) << listed_runs;
+  // Both ways of finding the pairs are met: bin by bin, and atom by atom where the joining's
+  // reach spans too many of the separation's bins.
+  EXPECT_GE(by_bins, trials / 4) << by_bins;
+  EXPECT_GE(listed_runs - by_bins, trials / 4) << listed_runs - by_bins;
 }
 
 // What keeps a crystal on the cell-list search: a small cell (bounds of a third of it or more),

@@ -299,6 +299,17 @@ int PeriodicCellList::bins(int axis) const {
   return g != nullptr ? g->nbins[axis] : 1;
 }
 
+bool PeriodicCellList::pairs_by_bins(const double bounds[3]) const {
+  if (natoms_ == 0 || !always_.empty() || grids_.size() != 1) return false;
+  const Grid& g = grids_[0];
+  if (g.sparse || g.classes[0] != 0 || g.classes[1] != 0 || g.classes[2] != 0) return false;
+  for (int k = 0; k < 3; k++) {
+    const double reach = bounds[k] + kStoredFractionSlack;
+    if (!(reach < 0.5) || 2 * bins_within(reach, g.nbins[k]) + 1 > g.nbins[k]) return false;
+  }
+  return true;
+}
+
 bool PeriodicCellList::all_near_the_cell() const {
   const int in_cell[3] = {0, 0, 0};
   return always_.empty() && grids_.size() <= 1 && (grids_.empty() || grid_of_classes(in_cell));

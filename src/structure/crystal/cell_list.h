@@ -5,6 +5,7 @@
 #define FILEIO_CELL_LIST_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -97,6 +98,57 @@ class PeriodicCellList {
       if (j >= lowest) visit(j);
     }
     for (const Grid& g : grids_) visit_grid(g, f, margin, bounds, lowest, visit);
+  }
+
+  // Whether for_each_pair_in_slabs meets every pair within bounds exactly once: the atoms form
+  // one dense grid near the cell, none is a candidate of every query, and on each axis the bins
+  // within the bounds of a bin are distinct.
+  bool pairs_by_bins(const double bounds[3]) const;
+  // Slabs of bins across the first axis, and the atoms of slabs [from, to) (pairs_by_bins only).
+  int slabs() const { return grids_[0].nbins[0]; }
+  size_t slab_atoms(int from, int to) const {
+    const Grid& g = grids_[0];
+    const size_t per_slab = static_cast<size_t>(g.nbins[1]) * g.nbins[2];
+    return g.start[static_cast<size_t>(to) * per_slab] -
+           g.start[static_cast<size_t>(from) * per_slab];
+  }
+  // Calls visit(i, j) for the pairs of atoms whose periodic fractional displacement lies within
+  // bounds (widened by the stored fractions' slack) and whose first atom i lies in slabs
+  // [from, to); over all slabs every such pair is met once, as (i, j) or (j, i). stop() is asked
+  // after each row of bins; true ends the search. pairs_by_bins(bounds) must hold.
+  template <class Visit, class Stop>
+  void for_each_pair_in_slabs(int from, int to, const double bounds[3], Visit visit,
+                              Stop stop) const {
+    const Grid& g = grids_[0];
+    PairReach r;
+    for (int k = 0; k < 3; k++) {
+      r.reach[k] = bounds[k] + kStoredFractionSlack;
+      r.near[k] = bins_within(r.reach[k], g.nbins[k]);
+    }
+    const int n1 = g.nbins[1];
+    const int n2 = g.nbins[2];
+    std::vector<RowAhead> ahead;
+    for (int a0 = from; a0 < to; a0++) {
+      for (int a1 = 0; a1 < n1; a1++) {
+        const size_t row = (static_cast<size_t>(a0) * n1 + a1) * n2;
+        // The half of the neighbour rows that lies ahead: d0 > 0, or d0 = 0 and d1 > 0.
+        ahead.clear();
+        for (int d0 = 0; d0 <= r.near[0]; d0++) {
+          const int b0 = wrap_bin(a0 + d0, g.nbins[0]);
+          for (int d1 = d0 == 0 ? 1 : -r.near[1]; d1 <= r.near[1]; d1++) {
+            const size_t other = (static_cast<size_t>(b0) * n1 + wrap_bin(a1 + d1, n1)) * n2;
+            ahead.push_back({a0 + d0, a1 + d1, other});
+          }
+        }
+        for (int a2 = 0; a2 < n2; a2++) {
+          const size_t last = g.start[row + a2 + 1];
+          for (size_t s = g.start[row + a2]; s < last; s++) {
+            pair_ahead(g, s, row, {a0, a1, a2}, ahead, r, visit);
+          }
+        }
+        if (stop()) return;
+      }
+    }
   }
 
   // Bins along an axis of the grid of positions within 2^20 cells (1 when it holds no atom).
@@ -194,6 +246,65 @@ class PeriodicCellList {
     return *hi - *lo + 1 < nbins;
   }
   static int wrap_bin(int b, int n) { return b < 0 ? b + n : (b >= n ? b - n : b); }
+  // Bins on either side of a bin that fractional parts within reach of its own can fall in.
+  static int bins_within(double reach, int nbins) {
+    return static_cast<int>((reach + kBinEdgeSlack) * static_cast<double>(nbins)) + 1;
+  }
+  // The reach of a pair search per axis, and the bins on either side that it meets.
+  struct PairReach {
+    double reach[3];
+    int near[3];
+  };
+  // A row of bins ahead of the searched one: its bins on the first two axes (unwrapped), and the
+  // slot of its first bin.
+  struct RowAhead {
+    int b0;
+    int b1;
+    size_t row;
+  };
+  // Bins lo..hi (unwrapped) along an axis that fractional parts within reach of the stored
+  // fraction f can fall in: widened for f's own storage, cut to the near bins on either side of
+  // bin b.
+  static void bins_near(double f, double reach, int nbins, int b, int near, int* lo, int* hi) {
+    const double n = static_cast<double>(nbins);
+    const double wide = reach + kBinEdgeSlack + kStoredFractionSlack;
+    *lo = std::max(b - near, static_cast<int>((f - wide) * n + n) - nbins);
+    *hi = std::min(b + near, static_cast<int>((f + wide) * n + n) - nbins);
+  }
+  // Visits the pairs of the atom in slot s (in bin a of the grid, in the row of bins starting at
+  // bin row) with the atoms ahead of it within reach: later in its own bin, in the bins ahead
+  // along its row, and in the rows ahead.
+  template <class Visit>
+  static void pair_ahead(const Grid& g, size_t s, size_t row, const std::array<int, 3>& a,
+                         const std::vector<RowAhead>& ahead, const PairReach& r, Visit& visit) {
+    const float* fs = &g.frac[3 * s];
+    const double f[3] = {fs[0], fs[1], fs[2]};
+    int lo[3];
+    int hi[3];
+    for (int k = 0; k < 3; k++) bins_near(f[k], r.reach[k], g.nbins[k], a[k], r.near[k], &lo[k], &hi[k]);
+    const int i = g.atoms[s];
+    auto visit_pair = [&](int j) { visit(i, j); };
+    const auto run = [&](size_t other, int from, int to) {  // bins from..to of a row, unwrapped
+      const int n = g.nbins[2];
+      if (from > to) return;
+      if (from < 0) {
+        visit_slots(g, g.start[other + n + from], g.start[other + n], f, r.reach, 0, visit_pair);
+        visit_slots(g, g.start[other], g.start[other + to + 1], f, r.reach, 0, visit_pair);
+      } else if (to >= n) {
+        visit_slots(g, g.start[other + from], g.start[other + n], f, r.reach, 0, visit_pair);
+        visit_slots(g, g.start[other], g.start[other + to + 1 - n], f, r.reach, 0, visit_pair);
+      } else {
+        visit_slots(g, g.start[other + from], g.start[other + to + 1], f, r.reach, 0, visit_pair);
+      }
+    };
+    visit_slots(g, s + 1, g.start[row + a[2] + 1], f, r.reach, 0, visit_pair);
+    run(row, a[2] + 1, hi[2]);
+    for (const RowAhead& o : ahead) {
+      if (o.b0 > hi[0]) break;  // rows by ascending b0: the rest are out of reach too
+      if (o.b1 < lo[1] || o.b1 > hi[1]) continue;
+      run(o.row, lo[2], hi[2]);
+    }
+  }
   void build_grid(Grid& g, const double* x_s, const std::vector<int>& members);
   static void build_dense(Grid& g, const double* x_s, const std::vector<int>& members);
   static void build_sparse(Grid& g, const double* x_s, const std::vector<int>& members);

@@ -25,6 +25,8 @@ bool atoms_listable(int natoms, const CellBondGraph::Radii& radii, const Periodi
 
 // Entries per chunk of the parallel renumbering.
 constexpr size_t kRenumberChunk = 1 << 18;
+// Ranges of atoms whose list entries are placed by one thread each, at most.
+constexpr size_t kListParts = 4;
 
 double largest(const double* v, int n) {
   double top = 0.0;
@@ -44,6 +46,26 @@ double join_slack(const double latt[3][3]) {
 
 }  // namespace
 
+struct CellBondGraph::PairTest {
+  const double (*latt)[3];
+  double bond_factor;
+  const double* x_s;
+  int natoms;
+  Radii radii;
+  double slack;      // the joining's (angstrom)
+  double bounds[3];  // per axis, the fractional reach of either test
+
+  // Whether atoms m < i (m at xm) are near, and if so their entry.
+  bool near(int m, const Vec3& xm, int i, NearPair* entry) const {
+    const Vec3 v = mul(latt, each(xm - atom_at(x_s, i), FileIO::wrap_displacement_full));
+    const bool bonded = shorter_than(v, bond_factor * (radii.separation[m] + radii.separation[i]));
+    if (!bonded && !shorter_than(v, bond_factor * (radii.joining[m] + radii.joining[i]) + slack))
+      return false;
+    *entry = {static_cast<uint32_t>(m), 2 * static_cast<uint32_t>(i) + (bonded ? 1U : 0U)};
+    return true;
+  }
+};
+
 std::shared_ptr<CellBondGraph> CellBondGraph::build(const double latt[3][3], double bond_factor,
                                                     const double* x_s, int natoms,
                                                     const Radii& radii,
@@ -52,27 +74,61 @@ std::shared_ptr<CellBondGraph> CellBondGraph::build(const double latt[3][3], dou
   if (natoms <= 0 || static_cast<size_t>(natoms) > UINT32_MAX / kMaxNearPerAtom ||
       !atoms_listable(natoms, radii, cells))
     return nullptr;
-  std::vector<Chunk> chunks;
-  if (!find_upper_pairs(latt, bond_factor, x_s, natoms, radii, cells, chunks)) return nullptr;
-  auto graph = std::make_shared<CellBondGraph>();
-  graph->natoms_ = natoms;
-  graph->list_both_ways(chunks);
-  return graph;
-}
-
-bool CellBondGraph::find_upper_pairs(const double latt[3][3], double bond_factor,
-                                     const double* x_s, int natoms, const Radii& radii,
-                                     const PeriodicCellList& cells, std::vector<Chunk>& chunks) {
   const double slack = join_slack(latt);
   const double rs = largest(radii.separation, natoms);
   const double rj = largest(radii.joining, natoms);
   const double reach = std::fmax(bond_factor * (rs + rs), bond_factor * (rj + rj) + slack);
-  double bounds[3];
-  fractional_bounds(latt, reach, bounds);
-  for (double b : bounds) {
-    if (!(b < kMaxGraphBound)) return false;
+  PairTest test = {latt, bond_factor, x_s, natoms, radii, slack, {0.0, 0.0, 0.0}};
+  fractional_bounds(latt, reach, test.bounds);
+  for (double b : test.bounds) {
+    if (!(b < kMaxGraphBound)) return nullptr;
   }
-  const size_t n = static_cast<size_t>(natoms);
+  const bool by_bins = cells.pairs_by_bins(test.bounds);
+  std::vector<PairChunk> chunks;
+  const bool found = by_bins ? find_pairs_by_bins(test, cells, chunks)
+                             : find_pairs_by_atoms(test, cells, chunks);
+  if (!found) return nullptr;
+  auto graph = std::make_shared<CellBondGraph>();
+  graph->natoms_ = natoms;
+  graph->by_bins_ = by_bins;
+  graph->list_both_ways(chunks);
+  return graph;
+}
+
+// Slabs of bins of about kChunkAtoms atoms make a chunk; each pair is tested once, from the bin
+// met first.
+bool CellBondGraph::find_pairs_by_bins(const PairTest& test, const PeriodicCellList& cells,
+                                       std::vector<PairChunk>& chunks) {
+  const int slabs = cells.slabs();
+  const size_t per_chunk = std::max<size_t>(
+      1, static_cast<size_t>(slabs) * kChunkAtoms / static_cast<size_t>(test.natoms));
+  chunks.resize(chunk_count(static_cast<size_t>(slabs), per_chunk));
+  std::atomic<bool> crowded{false};
+  for_each_chunk(chunks.size(), [&](size_t c) {
+    const int from = static_cast<int>(c * per_chunk);
+    const int to = static_cast<int>(std::min(static_cast<size_t>(slabs), (c + 1) * per_chunk));
+    const size_t atoms = cells.slab_atoms(from, to);
+    // Each pair is one entry here and two in the list.
+    const size_t room = atoms * kMaxNearPerAtom / 2;
+    PairChunk& chunk = chunks[c];
+    chunk.reserve(2 * atoms);
+    const auto visit = [&](int i, int j) {
+      const int m = std::min(i, j);
+      NearPair entry{};
+      if (test.near(m, atom_at(test.x_s, m), std::max(i, j), &entry)) chunk.push_back(entry);
+    };
+    const auto stop = [&]() {
+      if (chunk.size() > room) crowded.store(true, std::memory_order_relaxed);
+      return crowded.load(std::memory_order_relaxed);
+    };
+    cells.for_each_pair_in_slabs(from, to, test.bounds, visit, stop);
+  });
+  return !crowded.load();
+}
+
+bool CellBondGraph::find_pairs_by_atoms(const PairTest& test, const PeriodicCellList& cells,
+                                        std::vector<PairChunk>& chunks) {
+  const size_t n = static_cast<size_t>(test.natoms);
   chunks.resize(chunk_count(n, kChunkAtoms));
   std::atomic<bool> crowded{false};
   for_each_chunk(chunks.size(), [&](size_t c) {
@@ -80,63 +136,53 @@ bool CellBondGraph::find_upper_pairs(const double latt[3][3], double bond_factor
     const size_t count = std::min(kChunkAtoms, n - first);
     // Each pair is one entry here and two in the list.
     const size_t room = count * kMaxNearPerAtom / 2;
-    Chunk& chunk = chunks[c];
-    chunk.start.resize(count + 1);
-    chunk.near.reserve(2 * count);
+    PairChunk& chunk = chunks[c];
+    chunk.reserve(2 * count);
     for (size_t k = 0; k < count && !crowded.load(std::memory_order_relaxed); k++) {
       const int m = static_cast<int>(first + k);
-      chunk.start[k] = static_cast<uint32_t>(chunk.near.size());
-      const Vec3 xm = atom_at(x_s, m);
-      cells.for_each_candidate_within(xm, bounds, m + 1, [&](int i) {
-        // The separation's displacement and tests, in its order of operations.
-        const Vec3 v = mul(latt, each(xm - atom_at(x_s, i), FileIO::wrap_displacement_full));
-        const bool bonded =
-            shorter_than(v, bond_factor * (radii.separation[m] + radii.separation[i]));
-        if (bonded || shorter_than(v, bond_factor * (radii.joining[m] + radii.joining[i]) + slack))
-          chunk.near.push_back(2 * static_cast<uint32_t>(i) + (bonded ? 1U : 0U));
+      const Vec3 xm = atom_at(test.x_s, m);
+      cells.for_each_candidate_within(xm, test.bounds, m + 1, [&](int i) {
+        NearPair entry{};
+        if (test.near(m, xm, i, &entry)) chunk.push_back(entry);
       });
-      if (chunk.near.size() > room) crowded.store(true, std::memory_order_relaxed);
+      if (chunk.size() > room) crowded.store(true, std::memory_order_relaxed);
     }
-    chunk.start[count] = static_cast<uint32_t>(chunk.near.size());
   });
   return !crowded.load();
 }
 
-// Counts each atom's entries (its pairs with higher atoms, then those with lower ones), then
-// places them: its own upper pairs first, the lower atoms after, in ascending order. The upper
-// pairs are copied chunk by chunk while another thread scatters the lower ones over the atoms.
-void CellBondGraph::list_both_ways(const std::vector<Chunk>& chunks) {
+// Each atom's entries are its pairs in the order found. The atoms are shared out in ranges, each
+// range's entries counted and placed by one thread that reads every pair: no two threads write
+// one atom's entries, and the order does not depend on the threads.
+void CellBondGraph::list_both_ways(const std::vector<PairChunk>& chunks) {
   const size_t n = static_cast<size_t>(natoms_);
-  const auto upper_count = [&](size_t m) {
-    const std::vector<uint32_t>& start = chunks[m / kChunkAtoms].start;
-    return start[m % kChunkAtoms + 1] - start[m % kChunkAtoms];
+  const size_t parts = std::min<size_t>(static_cast<size_t>(worker_threads()), kListParts);
+  const auto in_part = [&](size_t p, uint32_t atom) {
+    return atom >= p * n / parts && atom < (p + 1) * n / parts;
   };
+  // start_[m] first counts atom m's entries, then marks their end, then (filled from the last
+  // pair down) their start.
   start_.assign(n + 1, 0);
-  for (const Chunk& chunk : chunks) {
-    for (uint32_t e : chunk.near) start_[(e >> 1) + 1]++;
-  }
-  for (size_t m = 0; m < n; m++) start_[m + 1] += start_[m] + upper_count(m);
-  near_.resize(start_[n]);
-  for_each_chunk(2, [&](size_t part) {
-    if (part == 0) {
-      for (size_t c = 0; c < chunks.size(); c++) {
-        const Chunk& chunk = chunks[c];
-        for (size_t k = 0; k + 1 < chunk.start.size(); k++) {
-          std::copy(chunk.near.begin() + chunk.start[k], chunk.near.begin() + chunk.start[k + 1],
-                    near_.begin() + start_[c * kChunkAtoms + k]);
-        }
+  for_each_chunk(parts, [&](size_t p) {
+    for (const PairChunk& chunk : chunks) {
+      for (const NearPair& pair : chunk) {
+        if (in_part(p, pair.lower)) start_[pair.lower]++;
+        if (in_part(p, pair.upper >> 1)) start_[pair.upper >> 1]++;
       }
-      return;
     }
-    std::vector<uint32_t> next(n);  // where each atom's next lower entry goes
-    for (size_t m = 0; m < n; m++) next[m] = start_[m] + upper_count(m);
-    for (size_t c = 0; c < chunks.size(); c++) {
-      const Chunk& chunk = chunks[c];
-      for (size_t k = 0; k + 1 < chunk.start.size(); k++) {
-        const uint32_t owner = static_cast<uint32_t>(c * kChunkAtoms + k);
-        for (uint32_t e = chunk.start[k]; e < chunk.start[k + 1]; e++) {
-          near_[next[chunk.near[e] >> 1]++] = 2 * owner + (chunk.near[e] & 1U);
-        }
+  });
+  for (size_t m = 1; m < n; m++) start_[m] += start_[m - 1];
+  start_[n] = start_[n - 1];  // n is at least 1
+  near_.resize(start_[n]);
+  for_each_chunk(parts, [&](size_t p) {
+    for (size_t c = chunks.size(); c-- > 0;) {
+      const PairChunk& chunk = chunks[c];
+      for (size_t e = chunk.size(); e-- > 0;) {
+        const NearPair& pair = chunk[e];
+        const uint32_t upper = pair.upper >> 1;
+        const uint32_t bonded = pair.upper & 1U;
+        if (in_part(p, upper)) near_[--start_[upper]] = 2 * pair.lower + bonded;
+        if (in_part(p, pair.lower)) near_[--start_[pair.lower]] = pair.upper;
       }
     }
   });

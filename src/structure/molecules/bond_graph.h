@@ -44,6 +44,9 @@ class CellBondGraph {
                                               const PeriodicCellList& cells);
 
   int atoms() const { return natoms_; }
+  // Whether the pairs were found bin by bin rather than atom by atom (the lists hold the same
+  // pairs either way).
+  bool found_by_bins() const { return by_bins_; }
 
   // Calls visit(i, bonded) for each listed atom i of atom m; bonded: the separation's test.
   template <class Visit>
@@ -62,21 +65,27 @@ class CellBondGraph {
 
  private:
   static constexpr size_t kChunkAtoms = 16384;
-  // The pairs (m, i) with i > m that atoms chunk * kChunkAtoms + k find: atom k's entries are
-  // near[start[k], start[k + 1]), each 2 i + bonded.
-  struct Chunk {
-    std::vector<uint32_t> start;
-    std::vector<uint32_t> near;
+  // A near pair: its lower atom, and 2 * its upper atom + bonded.
+  struct NearPair {
+    uint32_t lower;
+    uint32_t upper;
   };
-  // Each pair found once, from its lower atom, on all threads; false when the atoms crowd
-  // beyond kMaxNearPerAtom.
-  static bool find_upper_pairs(const double latt[3][3], double bond_factor, const double* x_s,
-                               int natoms, const Radii& radii, const PeriodicCellList& cells,
-                               std::vector<Chunk>& chunks);
+  // The pairs that one chunk of the search finds, in the order found.
+  using PairChunk = std::vector<NearPair>;
+  // The tests of a pair, the lower atom first, in the separation's order of operations: bonded,
+  // or within the joining's reach.
+  struct PairTest;
+  // Each pair found once on all threads, bin by bin (see PeriodicCellList::pairs_by_bins) or
+  // from its lower atom; false when the atoms crowd beyond kMaxNearPerAtom.
+  static bool find_pairs_by_bins(const PairTest& test, const PeriodicCellList& cells,
+                                 std::vector<PairChunk>& chunks);
+  static bool find_pairs_by_atoms(const PairTest& test, const PeriodicCellList& cells,
+                                  std::vector<PairChunk>& chunks);
   // Lists every pair under both its atoms.
-  void list_both_ways(const std::vector<Chunk>& chunks);
+  void list_both_ways(const std::vector<PairChunk>& chunks);
 
   int natoms_ = 0;
+  bool by_bins_ = false;
   size_t first_number_ = 0;
   // Atom m's entries are near_[start_[m], start_[m + 1]), each 2 i + bonded.
   std::vector<uint32_t> start_;
