@@ -326,6 +326,32 @@ TEST(IndexedSteps, OverlapMarksEqualTheFullRescan) {
   }
 }
 
+// Copies that all lie near the cell: the overlapping pairs are met bin by bin (near copies at
+// the tolerance, across faces and whole cells apart); every fourth crystal adds a pile on one
+// site with more overlapping pairs than that takes, which the queries take. Either way the marks
+// are the ordered rule's.
+TEST(IndexedSteps, OverlapMarksOfCopiesNearTheCellEqualTheFullRescan) {
+  std::mt19937 rng(20261218);
+  std::uniform_real_distribution<double> jitter(-2e-4, 2e-4);
+  for (int trial = 0; trial < 40; trial++) {
+    SCOPED_TRACE(trial);
+    Crystal c = random_crystal(rng, 100 + static_cast<int>(rng() % 1500), false);
+    if (trial % 4 == 3) {
+      // Around a corner of every bin: spread over eight bins, none crowded on its own.
+      for (int k = 0; k < 400; k++) {
+        for (int a = 0; a < 3; a++) c.x_s.push_back(jitter(rng));
+        c.atypes.push_back(c.atypes[0]);
+      }
+    }
+    const int n = static_cast<int>(c.x_s.size() / 3);
+    std::vector<char> removed;
+    const int nremoved = FileIO::mark_overlapping_copies(c.x_s, n, removed);
+    const std::vector<char> expected = rescan_overlaps(c.x_s, n);
+    ASSERT_EQ(removed, expected);
+    EXPECT_EQ(nremoved, std::count(expected.begin(), expected.end(), 1));
+  }
+}
+
 TEST(IndexedSteps, OverlapsOfCopiesAtTheToleranceAndAcrossFaces) {
   // Just inside and just outside 1e-3 apart on one axis; a copy at 0.9999999 and one at 0.0
   // overlap through the face; 2.0000001 is two cells off, beyond one step of wrapping.

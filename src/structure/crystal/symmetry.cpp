@@ -1,5 +1,6 @@
 // Symmetry-operation texts and the expansion of the asymmetric unit to the unit cell in P1.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cell_list.h"
@@ -239,6 +241,41 @@ void overlap_bounds(double bounds[3]) {
   for (int k = 0; k < 3; k++) bounds[k] = bound;
 }
 
+// The overlapping pairs (earlier copy, later copy) that cells meets bin by bin on all threads,
+// in order; false when they exceed kCandidatesPerCopy per copy of a chunk (copies crowding on
+// few sites, which the queries handle in bounded time).
+bool find_overlapping_pairs(const PeriodicCellList& cells, const double bounds[3],
+                            const std::vector<double>& x_s, int ncopies,
+                            std::vector<std::pair<int, int>>& pairs) {
+  const int slabs = cells.slabs();
+  const size_t per_chunk = std::max<size_t>(
+      1, static_cast<size_t>(slabs) * kLightItemsPerChunk / static_cast<size_t>(ncopies));
+  std::vector<std::vector<std::pair<int, int>>> chunks(
+      chunk_count(static_cast<size_t>(slabs), per_chunk));
+  std::atomic<bool> crowded{false};
+  for_each_chunk(chunks.size(), [&](size_t c) {
+    const int from = static_cast<int>(c * per_chunk);
+    const int to = static_cast<int>(std::min(static_cast<size_t>(slabs), (c + 1) * per_chunk));
+    const size_t budget = kCandidatesPerCopy * cells.slab_atoms(from, to);
+    std::vector<std::pair<int, int>>& found = chunks[c];
+    const auto visit = [&](int i, int j) {
+      const int earlier = std::min(i, j);
+      const int later = std::max(i, j);
+      if (FileIO::copies_overlap(atom_at(x_s, earlier), atom_at(x_s, later)))
+        found.emplace_back(earlier, later);
+    };
+    const auto stop = [&]() {
+      if (found.size() > budget) crowded.store(true, std::memory_order_relaxed);
+      return crowded.load(std::memory_order_relaxed);
+    };
+    cells.for_each_pair_in_slabs(from, to, bounds, visit, stop);
+  });
+  if (crowded.load()) return false;
+  for (const auto& found : chunks) pairs.insert(pairs.end(), found.begin(), found.end());
+  std::sort(pairs.begin(), pairs.end());
+  return true;
+}
+
 // mark_overlapping_copies with the candidates from cells, a list of the ncopies (at least one)
 // copies with any bounds: its queries ask for the overlaps' own.
 int mark_overlaps_in(const PeriodicCellList& cells, const std::vector<double>& x_s, int ncopies,
@@ -246,6 +283,15 @@ int mark_overlaps_in(const PeriodicCellList& cells, const std::vector<double>& x
   removed.assign(static_cast<size_t>(ncopies), 0);
   double bounds[3];
   overlap_bounds(bounds);
+  // Where the list meets each pair once bin by bin, the overlapping pairs are found first; in
+  // order of their earlier copy, each copy not removed removes its later ones.
+  std::vector<std::pair<int, int>> pairs;
+  if (cells.pairs_by_bins(bounds) && find_overlapping_pairs(cells, bounds, x_s, ncopies, pairs)) {
+    for (const auto& pair : pairs) {
+      if (removed[pair.first] == 0) removed[pair.second] = kRemoved;
+    }
+    return static_cast<int>(std::count(removed.begin(), removed.end(), kRemoved));
+  }
   // The queries run in parallel on fixed chunks of copies; which copy of an overlapping pair
   // stays depends on the order, so the removals that the chunks leave open follow in order.
   const size_t n = static_cast<size_t>(ncopies);
