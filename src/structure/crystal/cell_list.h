@@ -366,7 +366,7 @@ class PeriodicCellList {
   static void visit_slots(const Grid& g, size_t from, size_t to, const double f[3],
                           const double reach[3], int lowest, Visit& visit) {
     for (size_t s = from; s < to; s++) {
-      if (g.atoms[s] < lowest) continue;
+      if (lowest > 0 && g.atoms[s] < lowest) continue;  // no load when every atom counts
       const float* fs = &g.frac[3 * s];
       // Non-short-circuit: three cheap tests beat three unpredictable branches.
       const int inside = static_cast<int>(within(double{fs[0]} - f[0], reach[0])) &

@@ -58,13 +58,12 @@ struct JoinOutcome {
 // The scratch of one joining, kept from molecule to molecule by a run over many small ones.
 struct JoinScratch {
   JoinFrontier frontier{0};
-  std::vector<int> partner;  // the member that first bonded each queued atom
 };
 
 // Joins natoms atoms in the order of repeated find_bond_atom_one steps: from atom 0 (never
 // moved), the lowest queued atom joins next at the image that its partner gives. Members never
-// move after joining and a queued atom never before, so each pair is tested once, when its
-// member joins, and the image is taken again from the partner when the atom joins.
+// move after joining, so each pair is tested once, when its member joins; an atom takes its
+// image when queued, as a queued atom is tested no more.
 // candidates(m, visit) calls visit(i) for each candidate i of member m; image(i, m, &xi_new) is
 // the joining's test; wide (null when none is) marks atoms whose partners are not counted.
 template <class Candidates, class Image>
@@ -72,12 +71,10 @@ JoinOutcome join_in_order(int natoms, double* x_s, const char* wide, JoinScratch
                           Candidates candidates, Image image) {
   JoinFrontier& frontier = scratch.frontier;
   frontier.reset(natoms);
-  std::vector<int>& partner = scratch.partner;
-  if (partner.size() < static_cast<size_t>(natoms)) partner.resize(static_cast<size_t>(natoms));
   const auto bonded = [&](int i, int m) {
     Vec3 xi_new{};
     if (!image(i, m, &xi_new)) return false;
-    partner[static_cast<size_t>(i)] = m;
+    set_atom(x_s, i, xi_new);
     return true;
   };
   JoinOutcome outcome;
@@ -93,9 +90,6 @@ JoinOutcome join_in_order(int natoms, double* x_s, const char* wide, JoinScratch
   if (!join(0)) return outcome;
   while (!frontier.empty()) {
     const int next = frontier.pop();
-    Vec3 xi_new{};
-    image(next, partner[static_cast<size_t>(next)], &xi_new);
-    set_atom(x_s, next, xi_new);
     if (!join(next)) return outcome;
   }
   return outcome;
@@ -192,7 +186,7 @@ double shifted(double v, double shift) { return shift == 0.0 ? v : v + shift; }
 int FileIO::join_molecule_atoms(int natoms, const double* radii, double* x_s) const {
   if (natoms <= 0) return 0;
   const RadiusSplit split = split_wide_radii(radii, natoms);
-  // Unplaced atoms stay where they are until they join, so their bins stay valid.
+  // Waiting atoms stay where they are until queued, so their bins stay valid.
   const PeriodicCellList cells = bonding_cell_list(latt3x3, bond_factor, x_s, natoms, split);
   const auto candidates = [&](int m, auto& visit) {
     cells.for_each_candidate(atom_at(x_s, m), split.wide[m] != 0, visit);
