@@ -84,7 +84,8 @@ void offer_new_memory(void* block, std::size_t bytes) {
 }
 
 // operator new's contract: the new-handler, if one is set, may free memory for another try.
-void* allocate(std::size_t bytes) {
+// Unused in sanitized builds, which keep the sanitizer's operators.
+[[maybe_unused]] void* allocate(std::size_t bytes) {
   for (;;) {
     void* block = std::malloc(bytes > 0 ? bytes : 1);
     if (block != nullptr) {

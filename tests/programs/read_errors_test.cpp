@@ -72,6 +72,9 @@ std::vector<ReadErrorCase> read_error_cases() {
       {"pdbcryst_pdb", "pdbcryst", {"INPUT", "out.cif"}, data_file("examples/urea.pdb"),
        "urea.pdb"},
       {"probe_xyz", "read_input_probe", {"xyz", "INPUT"}, many_atoms_xyz(20000), "many.xyz"},
+      // Beyond 8 MiB: read in pieces on several threads.
+      {"probe_large_xyz", "read_input_probe", {"xyz", "INPUT"}, many_atoms_xyz(480000),
+       "large.xyz"},
       {"probe_mol_v2000", "read_input_probe", {"mol", "INPUT"},
        data_file("tests/data/mol_v2000_three_atoms.mol"), "three.mol"},
       {"probe_mol_v3000", "read_input_probe", {"mol", "INPUT"},
@@ -110,12 +113,16 @@ ProgramRun run_case(const ReadErrorCase& c, long long fail_after, FolderFiles* w
 class ReadErrorTest : public ::testing::TestWithParam<ReadErrorCase> {};
 
 // Errors at the first byte, after one byte, in the middle, and at the read that would have found
-// the end: each is fatal 5620 with the bytes read so far, and nothing is written.
+// the end (and, in a file read in pieces, at the edges of its 4 MiB pieces): each is fatal 5620
+// with the bytes read so far, and nothing is written.
 TEST_P(ReadErrorTest, AnyFailingReadStopsTheRunNamingTheFile) {
   const ReadErrorCase& c = GetParam();
   const size_t size = c.input.size();
   ASSERT_GT(size, 2u);
-  for (const size_t fail_after : {size_t{0}, size_t{1}, size / 2, size}) {
+  std::vector<size_t> offsets = {0, 1, size / 2, size};
+  const size_t piece = size_t{4} << 20;
+  if (size > 2 * piece) offsets.insert(offsets.end(), {piece - 1, piece, piece + 1, 2 * piece});
+  for (const size_t fail_after : offsets) {
     SCOPED_TRACE("fail after " + std::to_string(fail_after) + " of " + std::to_string(size));
     FolderFiles written;
     const ProgramRun run = run_case(c, static_cast<long long>(fail_after), &written);

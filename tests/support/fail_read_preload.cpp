@@ -1,6 +1,7 @@
-// Loaded with LD_PRELOAD into a program under test: once CV_FAIL_READ_AFTER bytes of the file
-// CV_FAIL_READ_PATH have been read, every further read of it fails with EIO, as a failing disk
-// would. The file is told by device and inode, so any spelling of its path matches.
+// Loaded with LD_PRELOAD into a program under test: the bytes of the file CV_FAIL_READ_PATH from
+// offset CV_FAIL_READ_AFTER on cannot be read; a read or pread that reaches them returns the
+// bytes before them, and the next one fails with EIO, as a failing disk would. The file is told
+// by device and inode, so any spelling of its path matches.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +15,8 @@ namespace {
 
 const int kMaxTrackedFd = 1024;
 
-// Bytes of the watched file read so far through each open descriptor; -1 when not watched.
+// Bytes of the watched file read so far through each open descriptor (its offset, where it has
+// none); -1 when not watched.
 long long g_read_so_far[kMaxTrackedFd];
 bool g_ready = false;
 
@@ -55,6 +57,14 @@ mode_t mode_argument(int flags, va_list args) {
 using OpenFn = int (*)(const char*, int, ...);
 using OpenAtFn = int (*)(int, const char*, int, ...);
 using ReadFn = ssize_t (*)(int, void*, size_t);
+using PreadFn = ssize_t (*)(int, void*, size_t, off_t);
+
+// Bytes that a read of count at offset may return before the failing ones; -1 when it fails.
+long long readable(long long offset, size_t count) {
+  const long long left = fail_after() - offset;
+  if (left <= 0) return -1;
+  return static_cast<unsigned long long>(left) < count ? left : static_cast<long long>(count);
+}
 using CloseFn = int (*)(int);
 
 }  // namespace
@@ -97,16 +107,32 @@ ssize_t read(int fd, void* buffer, size_t count) {
   init_once();
   const ReadFn read_fn = real<ReadFn>("read");
   if (fd < 0 || fd >= kMaxTrackedFd || g_read_so_far[fd] < 0) return read_fn(fd, buffer, count);
-  const long long left = fail_after() - g_read_so_far[fd];
-  if (left <= 0) {
+  const off_t offset = ::lseek(fd, 0, SEEK_CUR);
+  const long long asked = readable(offset >= 0 ? offset : g_read_so_far[fd], count);
+  if (asked < 0) {
     errno = EIO;
     return -1;
   }
-  const size_t asked = static_cast<unsigned long long>(left) < count ? static_cast<size_t>(left)
-                                                                    : count;
-  const ssize_t n = read_fn(fd, buffer, asked);
+  const ssize_t n = read_fn(fd, buffer, static_cast<size_t>(asked));
   if (n > 0) g_read_so_far[fd] += n;
   return n;
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  init_once();
+  const PreadFn pread_fn = real<PreadFn>("pread");
+  if (fd < 0 || fd >= kMaxTrackedFd || g_read_so_far[fd] < 0)
+    return pread_fn(fd, buffer, count, offset);
+  const long long asked = readable(offset, count);
+  if (asked < 0) {
+    errno = EIO;
+    return -1;
+  }
+  return pread_fn(fd, buffer, static_cast<size_t>(asked), offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
+  return pread(fd, buffer, count, offset);
 }
 
 int close(int fd) {

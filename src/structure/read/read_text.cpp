@@ -23,6 +23,10 @@ namespace {
 
 // Bytes asked of one read call.
 const size_t kReadChunkBytes = size_t{1} << 16;
+// Regular files from this size on are read in pieces of kReadPieceBytes on several threads (the
+// copy out of the system's cache is the read's cost); the pieces depend on the size alone.
+const size_t kParallelReadBytes = size_t{8} << 20;
+const size_t kReadPieceBytes = size_t{4} << 20;
 
 // One read call, repeated while a signal interrupts it.
 ssize_t read_retrying(int fd, char* buffer, size_t count) {
@@ -31,6 +35,30 @@ ssize_t read_retrying(int fd, char* buffer, size_t count) {
     n = ::read(fd, buffer, count);
   } while (n < 0 && errno == EINTR);
   return n;
+}
+
+// What reading one piece gave: its bytes up to the end of the file or an error (errno, else 0).
+struct PieceRead {
+  size_t got = 0;
+  int error = 0;
+};
+
+// Reads count bytes at offset into buffer, stopping early at the end of the file or an error.
+PieceRead read_piece(int fd, char* buffer, size_t offset, size_t count) {
+  PieceRead r;
+  while (r.got < count) {
+    ssize_t n;
+    do {
+      n = ::pread(fd, buffer + r.got, count - r.got, static_cast<off_t>(offset + r.got));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      r.error = errno;
+      return r;
+    }
+    if (n == 0) return r;
+    r.got += static_cast<size_t>(n);
+  }
+  return r;
 }
 
 // Names in the six cell lines, "beta" padded to the two blanks its line has always had.
@@ -76,19 +104,43 @@ void InputFile::fatal_out_of_memory(size_t bytes) const {
       strprintf("Out of memory reading input file \"%s\" after %zu bytes\n", path_.c_str(), bytes));
 }
 
+void InputFile::fatal_read_failed(size_t bytes, int error) const {
+  fatal_error(place::kReadFailed, "",
+              strprintf("Failed to read input file \"%s\" after %zu bytes: %s\n", path_.c_str(),
+                        bytes, std::strerror(error)));
+}
+
+void InputFile::read_pieces(std::string& text) const {
+  text.resize(size_hint_);
+  std::vector<PieceRead> pieces(chunk_count(size_hint_, kReadPieceBytes));
+  for_each_chunk(pieces.size(), [&](size_t k) {
+    const size_t offset = k * kReadPieceBytes;
+    pieces[k] = read_piece(fd_, &text[offset], offset,
+                           std::min(kReadPieceBytes, size_hint_ - offset));
+  });
+  // In file order, as one reader would meet them: an error, or the end of a file that shrank.
+  for (size_t k = 0; k < pieces.size(); k++) {
+    const size_t offset = k * kReadPieceBytes;
+    if (pieces[k].error != 0) fatal_read_failed(offset + pieces[k].got, pieces[k].error);
+    if (pieces[k].got < std::min(kReadPieceBytes, size_hint_ - offset)) {
+      text.resize(offset + pieces[k].got);
+      break;
+    }
+  }
+  // The rest (a file that grew, or nothing: the end) follows one read after another.
+  if (::lseek(fd_, static_cast<off_t>(text.size()), SEEK_SET) < 0)
+    fatal_read_failed(text.size(), errno);
+}
+
 void InputFile::append_rest(std::string& text) const {
   // A regular file is read into one allocation; a device or a pipe grows the text as it comes.
   text.reserve(size_hint_ + kReadChunkBytes);
+  if (text.empty() && size_hint_ >= kParallelReadBytes) read_pieces(text);
   for (;;) {
     const size_t used = text.size();
     text.resize(used + kReadChunkBytes);
     const ssize_t n = read_retrying(fd_, &text[used], kReadChunkBytes);
-    if (n < 0) {
-      const int error = errno;
-      fatal_error(place::kReadFailed, "",
-                  strprintf("Failed to read input file \"%s\" after %zu bytes: %s\n", path_.c_str(),
-                            used, std::strerror(error)));
-    }
+    if (n < 0) fatal_read_failed(used, errno);
     text.resize(used + static_cast<size_t>(n));
     if (n == 0) return;
   }

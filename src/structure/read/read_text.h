@@ -30,6 +30,10 @@ class InputFile {
   void close_file();
   // Reads to the end of the file onto text; fatal when a read fails.
   void append_rest(std::string& text) const;
+  // Reads the size_hint_ bytes of a large regular file, from its start, into the empty text on
+  // all threads; fatal when a read fails. The file's offset is left after the bytes read.
+  void read_pieces(std::string& text) const;
+  [[noreturn]] void fatal_read_failed(size_t bytes, int error) const;
   [[noreturn]] void fatal_out_of_memory(size_t bytes) const;
   // step(), or fatal 5621 naming the bytes of text read when memory runs out during it.
   template <class Step>
