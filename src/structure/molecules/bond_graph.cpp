@@ -25,8 +25,10 @@ bool atoms_listable(int natoms, const CellBondGraph::Radii& radii, const Periodi
 
 // Entries per chunk of the parallel renumbering.
 constexpr size_t kRenumberChunk = 1 << 18;
-// Ranges of atoms whose list entries are placed by one thread each, at most.
+// Ranges of atoms whose list entries are placed by one thread each, at most, once there are
+// kParallelListPairs pairs (fewer take one thread).
 constexpr size_t kListParts = 4;
+constexpr size_t kParallelListPairs = 65536;
 
 double largest(const double* v, int n) {
   double top = 0.0;
@@ -156,7 +158,12 @@ bool CellBondGraph::find_pairs_by_atoms(const PairTest& test, const PeriodicCell
 // one atom's entries, and the order does not depend on the threads.
 void CellBondGraph::list_both_ways(const std::vector<PairChunk>& chunks) {
   const size_t n = static_cast<size_t>(natoms_);
-  const size_t parts = std::min<size_t>(static_cast<size_t>(worker_threads()), kListParts);
+  size_t pairs = 0;
+  for (const PairChunk& chunk : chunks) pairs += chunk.size();
+  const size_t parts =
+      pairs < kParallelListPairs
+          ? 1
+          : std::min<size_t>(static_cast<size_t>(worker_threads()), kListParts);
   const auto in_part = [&](size_t p, uint32_t atom) {
     return atom >= p * n / parts && atom < (p + 1) * n / parts;
   };
