@@ -1,6 +1,7 @@
 // Periodic cell list over fractional coordinates: for a query position it yields a superset of
-// the atoms that can lie within per-axis fractional bounds of it through any periodic image.
-// Callers run their own pair test on each candidate; the list only narrows the pairs tested.
+// the atoms that can lie within per-axis fractional bounds of it through any periodic image, and,
+// bin by bin, a superset of the pairs of atoms within such bounds of each other. Callers run their
+// own pair test on each candidate; the list only narrows the pairs tested.
 #ifndef FILEIO_CELL_LIST_H
 #define FILEIO_CELL_LIST_H
 
