@@ -113,6 +113,20 @@ class PeriodicCellList {
     return g.start[static_cast<size_t>(to) * per_slab] -
            g.start[static_cast<size_t>(from) * per_slab];
   }
+  // The slabs cut into chunks of whole slabs of about chunk_atoms atoms each, for a pair search
+  // on all threads: the chunks depend on the atoms alone.
+  struct SlabChunks {
+    size_t slabs;
+    size_t per_chunk;  // slabs
+    size_t count() const { return (slabs + per_chunk - 1) / per_chunk; }
+    int from(size_t c) const { return static_cast<int>(c * per_chunk); }
+    int to(size_t c) const { return static_cast<int>(std::min(slabs, (c + 1) * per_chunk)); }
+  };
+  SlabChunks slab_chunks(size_t chunk_atoms) const {
+    const size_t n = static_cast<size_t>(slabs());
+    const size_t all = natoms_ > 0 ? static_cast<size_t>(natoms_) : 1;
+    return {n, std::max<size_t>(1, n * chunk_atoms / all)};
+  }
   // Calls visit(i, j) for the pairs of atoms whose periodic fractional displacement lies within
   // bounds (widened by the stored fractions' slack) and whose first atom i lies in slabs
   // [from, to); over all slabs every such pair is met once, as (i, j) or (j, i). stop() is asked
@@ -282,7 +296,9 @@ class PeriodicCellList {
     const double f[3] = {fs[0], fs[1], fs[2]};
     int lo[3];
     int hi[3];
-    for (int k = 0; k < 3; k++) bins_near(f[k], r.reach[k], g.nbins[k], a[k], r.near[k], &lo[k], &hi[k]);
+    for (int k = 0; k < 3; k++) {
+      bins_near(f[k], r.reach[k], g.nbins[k], a[k], r.near[k], &lo[k], &hi[k]);
+    }
     const int i = g.atoms[s];
     auto visit_pair = [&](int j) { visit(i, j); };
     const auto run = [&](size_t other, int from, int to) {  // bins from..to of a row, unwrapped

@@ -245,17 +245,14 @@ void overlap_bounds(double bounds[3]) {
 // in order; false when they exceed kCandidatesPerCopy per copy of a chunk (copies crowding on
 // few sites, which the queries handle in bounded time).
 bool find_overlapping_pairs(const PeriodicCellList& cells, const double bounds[3],
-                            const std::vector<double>& x_s, int ncopies,
+                            const std::vector<double>& x_s,
                             std::vector<std::pair<int, int>>& pairs) {
-  const int slabs = cells.slabs();
-  const size_t per_chunk = std::max<size_t>(
-      1, static_cast<size_t>(slabs) * kLightItemsPerChunk / static_cast<size_t>(ncopies));
-  std::vector<std::vector<std::pair<int, int>>> chunks(
-      chunk_count(static_cast<size_t>(slabs), per_chunk));
+  const PeriodicCellList::SlabChunks slabs = cells.slab_chunks(kLightItemsPerChunk);
+  std::vector<std::vector<std::pair<int, int>>> chunks(slabs.count());
   std::atomic<bool> crowded{false};
   for_each_chunk(chunks.size(), [&](size_t c) {
-    const int from = static_cast<int>(c * per_chunk);
-    const int to = static_cast<int>(std::min(static_cast<size_t>(slabs), (c + 1) * per_chunk));
+    const int from = slabs.from(c);
+    const int to = slabs.to(c);
     const size_t budget = kCandidatesPerCopy * cells.slab_atoms(from, to);
     std::vector<std::pair<int, int>>& found = chunks[c];
     const auto visit = [&](int i, int j) {
@@ -286,7 +283,7 @@ int mark_overlaps_in(const PeriodicCellList& cells, const std::vector<double>& x
   // Where the list meets each pair once bin by bin, the overlapping pairs are found first; in
   // order of their earlier copy, each copy not removed removes its later ones.
   std::vector<std::pair<int, int>> pairs;
-  if (cells.pairs_by_bins(bounds) && find_overlapping_pairs(cells, bounds, x_s, ncopies, pairs)) {
+  if (cells.pairs_by_bins(bounds) && find_overlapping_pairs(cells, bounds, x_s, pairs)) {
     for (const auto& pair : pairs) {
       if (removed[pair.first] == 0) removed[pair.second] = kRemoved;
     }

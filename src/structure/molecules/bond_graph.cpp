@@ -101,14 +101,12 @@ std::shared_ptr<CellBondGraph> CellBondGraph::build(const double latt[3][3], dou
 // met first.
 bool CellBondGraph::find_pairs_by_bins(const PairTest& test, const PeriodicCellList& cells,
                                        std::vector<PairChunk>& chunks) {
-  const int slabs = cells.slabs();
-  const size_t per_chunk = std::max<size_t>(
-      1, static_cast<size_t>(slabs) * kChunkAtoms / static_cast<size_t>(test.natoms));
-  chunks.resize(chunk_count(static_cast<size_t>(slabs), per_chunk));
+  const PeriodicCellList::SlabChunks slabs = cells.slab_chunks(kChunkAtoms);
+  chunks.resize(slabs.count());
   std::atomic<bool> crowded{false};
   for_each_chunk(chunks.size(), [&](size_t c) {
-    const int from = static_cast<int>(c * per_chunk);
-    const int to = static_cast<int>(std::min(static_cast<size_t>(slabs), (c + 1) * per_chunk));
+    const int from = slabs.from(c);
+    const int to = slabs.to(c);
     const size_t atoms = cells.slab_atoms(from, to);
     // Each pair is one entry here and two in the list.
     const size_t room = atoms * kMaxNearPerAtom / 2;
