@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "fatal_places.h"
+#include "parallel.h"
 #include "vec3.h"
 
 // Radii above this (angstrom), or not a number, reach beyond any bin: such atoms are candidates
@@ -105,28 +107,8 @@ class PeriodicCellList {
   // one dense grid near the cell, none is a candidate of every query, and on each axis the bins
   // within the bounds of a bin are distinct.
   bool pairs_by_bins(const double bounds[3]) const;
-  // Slabs of bins across the first axis, and the atoms of slabs [from, to) (pairs_by_bins only).
+  // Slabs of bins across the first axis (pairs_by_bins only).
   int slabs() const { return grids_[0].nbins[0]; }
-  size_t slab_atoms(int from, int to) const {
-    const Grid& g = grids_[0];
-    const size_t per_slab = static_cast<size_t>(g.nbins[1]) * g.nbins[2];
-    return g.start[static_cast<size_t>(to) * per_slab] -
-           g.start[static_cast<size_t>(from) * per_slab];
-  }
-  // The slabs cut into chunks of whole slabs of about chunk_atoms atoms each, for a pair search
-  // on all threads: the chunks depend on the atoms alone.
-  struct SlabChunks {
-    size_t slabs;
-    size_t per_chunk;  // slabs
-    size_t count() const { return (slabs + per_chunk - 1) / per_chunk; }
-    int from(size_t c) const { return static_cast<int>(c * per_chunk); }
-    int to(size_t c) const { return static_cast<int>(std::min(slabs, (c + 1) * per_chunk)); }
-  };
-  SlabChunks slab_chunks(size_t chunk_atoms) const {
-    const size_t n = static_cast<size_t>(slabs());
-    const size_t all = natoms_ > 0 ? static_cast<size_t>(natoms_) : 1;
-    return {n, std::max<size_t>(1, n * chunk_atoms / all)};
-  }
   // Calls visit(i, j) for the pairs of atoms whose periodic fractional displacement lies within
   // bounds (widened by the stored fractions' slack) and whose first atom i lies in slabs
   // [from, to); over all slabs every such pair is met once, as (i, j) or (j, i). stop() is asked
@@ -164,6 +146,33 @@ class PeriodicCellList {
         if (stop()) return;
       }
     }
+  }
+
+  // The pairs within bounds (pairs_by_bins(bounds) must hold), found on all threads in chunks of
+  // whole slabs of about chunk_atoms atoms, so that the chunks depend on the atoms alone:
+  // keep(found[c], lower, upper) for each pair met in chunk c, lower its lower-numbered atom.
+  // found[c] starts with room for reserve_per_atom entries per atom of its slabs. False, the
+  // search stopped, once a chunk holds more than room_per_atom entries per atom of its slabs.
+  template <class Found, class Keep>
+  bool find_pairs_in_chunks(size_t chunk_atoms, const double bounds[3], size_t reserve_per_atom,
+                            size_t room_per_atom, std::vector<Found>& found, Keep keep) const {
+    const SlabChunks chunks = slab_chunks(chunk_atoms);
+    found.resize(chunks.count());
+    std::atomic<bool> crowded{false};
+    for_each_chunk(found.size(), [&](size_t c) {
+      const int from = chunks.from(c);
+      const int to = chunks.to(c);
+      const size_t atoms = slab_atoms(from, to);
+      Found& kept = found[c];
+      kept.reserve(reserve_per_atom * atoms);
+      const auto visit = [&](int i, int j) { keep(kept, std::min(i, j), std::max(i, j)); };
+      const auto stop = [&]() {
+        if (kept.size() > room_per_atom * atoms) crowded.store(true, std::memory_order_relaxed);
+        return crowded.load(std::memory_order_relaxed);
+      };
+      for_each_pair_in_slabs(from, to, bounds, visit, stop);
+    });
+    return !crowded.load();
   }
 
   // Bins along an axis of the grid of positions within 2^20 cells (1 when it holds no atom).
@@ -261,6 +270,26 @@ class PeriodicCellList {
     return *hi - *lo + 1 < nbins;
   }
   static int wrap_bin(int b, int n) { return b < 0 ? b + n : (b >= n ? b - n : b); }
+  // The atoms of slabs [from, to).
+  size_t slab_atoms(int from, int to) const {
+    const Grid& g = grids_[0];
+    const size_t per_slab = static_cast<size_t>(g.nbins[1]) * g.nbins[2];
+    return g.start[static_cast<size_t>(to) * per_slab] -
+           g.start[static_cast<size_t>(from) * per_slab];
+  }
+  // The slabs cut into chunks of whole slabs of about chunk_atoms atoms each.
+  struct SlabChunks {
+    size_t slabs;
+    size_t per_chunk;  // slabs
+    size_t count() const { return (slabs + per_chunk - 1) / per_chunk; }
+    int from(size_t c) const { return static_cast<int>(c * per_chunk); }
+    int to(size_t c) const { return static_cast<int>(std::min(slabs, (c + 1) * per_chunk)); }
+  };
+  SlabChunks slab_chunks(size_t chunk_atoms) const {
+    const size_t n = static_cast<size_t>(slabs());
+    const size_t all = natoms_ > 0 ? static_cast<size_t>(natoms_) : 1;
+    return {n, std::max<size_t>(1, n * chunk_atoms / all)};
+  }
   // Bins on either side of a bin that fractional parts within reach of its own can fall in.
   static int bins_within(double reach, int nbins) {
     return static_cast<int>((reach + kBinEdgeSlack) * static_cast<double>(nbins)) + 1;

@@ -1,6 +1,5 @@
 // Symmetry-operation texts and the expansion of the asymmetric unit to the unit cell in P1.
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -247,28 +246,15 @@ void overlap_bounds(double bounds[3]) {
 bool find_overlapping_pairs(const PeriodicCellList& cells, const double bounds[3],
                             const std::vector<double>& x_s,
                             std::vector<std::pair<int, int>>& pairs) {
-  const PeriodicCellList::SlabChunks slabs = cells.slab_chunks(kLightItemsPerChunk);
-  std::vector<std::vector<std::pair<int, int>>> chunks(slabs.count());
-  std::atomic<bool> crowded{false};
-  for_each_chunk(chunks.size(), [&](size_t c) {
-    const int from = slabs.from(c);
-    const int to = slabs.to(c);
-    const size_t budget = kCandidatesPerCopy * cells.slab_atoms(from, to);
-    std::vector<std::pair<int, int>>& found = chunks[c];
-    const auto visit = [&](int i, int j) {
-      const int earlier = std::min(i, j);
-      const int later = std::max(i, j);
-      if (FileIO::copies_overlap(atom_at(x_s, earlier), atom_at(x_s, later)))
-        found.emplace_back(earlier, later);
-    };
-    const auto stop = [&]() {
-      if (found.size() > budget) crowded.store(true, std::memory_order_relaxed);
-      return crowded.load(std::memory_order_relaxed);
-    };
-    cells.for_each_pair_in_slabs(from, to, bounds, visit, stop);
-  });
-  if (crowded.load()) return false;
-  for (const auto& found : chunks) pairs.insert(pairs.end(), found.begin(), found.end());
+  std::vector<std::vector<std::pair<int, int>>> chunks;
+  const bool found = cells.find_pairs_in_chunks(
+      kLightItemsPerChunk, bounds, 0, kCandidatesPerCopy, chunks,
+      [&](std::vector<std::pair<int, int>>& kept, int earlier, int later) {
+        if (FileIO::copies_overlap(atom_at(x_s, earlier), atom_at(x_s, later)))
+          kept.emplace_back(earlier, later);
+      });
+  if (!found) return false;
+  for (const auto& kept : chunks) pairs.insert(pairs.end(), kept.begin(), kept.end());
   std::sort(pairs.begin(), pairs.end());
   return true;
 }

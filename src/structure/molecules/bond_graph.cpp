@@ -97,33 +97,15 @@ std::shared_ptr<CellBondGraph> CellBondGraph::build(const double latt[3][3], dou
   return graph;
 }
 
-// Slabs of bins of about kChunkAtoms atoms make a chunk; each pair is tested once, from the bin
-// met first.
+// Each pair is tested once, from the bin met first; it is one entry here and two in the list.
 bool CellBondGraph::find_pairs_by_bins(const PairTest& test, const PeriodicCellList& cells,
                                        std::vector<PairChunk>& chunks) {
-  const PeriodicCellList::SlabChunks slabs = cells.slab_chunks(kChunkAtoms);
-  chunks.resize(slabs.count());
-  std::atomic<bool> crowded{false};
-  for_each_chunk(chunks.size(), [&](size_t c) {
-    const int from = slabs.from(c);
-    const int to = slabs.to(c);
-    const size_t atoms = cells.slab_atoms(from, to);
-    // Each pair is one entry here and two in the list.
-    const size_t room = atoms * kMaxNearPerAtom / 2;
-    PairChunk& chunk = chunks[c];
-    chunk.reserve(2 * atoms);
-    const auto visit = [&](int i, int j) {
-      const int m = std::min(i, j);
-      NearPair entry{};
-      if (test.near(m, atom_at(test.x_s, m), std::max(i, j), &entry)) chunk.push_back(entry);
-    };
-    const auto stop = [&]() {
-      if (chunk.size() > room) crowded.store(true, std::memory_order_relaxed);
-      return crowded.load(std::memory_order_relaxed);
-    };
-    cells.for_each_pair_in_slabs(from, to, test.bounds, visit, stop);
-  });
-  return !crowded.load();
+  return cells.find_pairs_in_chunks(
+      kChunkAtoms, test.bounds, 2, kMaxNearPerAtom / 2, chunks,
+      [&](PairChunk& chunk, int m, int i) {
+        NearPair entry{};
+        if (test.near(m, atom_at(test.x_s, m), i, &entry)) chunk.push_back(entry);
+      });
 }
 
 bool CellBondGraph::find_pairs_by_atoms(const PairTest& test, const PeriodicCellList& cells,

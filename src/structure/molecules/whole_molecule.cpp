@@ -55,11 +55,6 @@ struct JoinOutcome {
   int crowded = -1;
 };
 
-// The scratch of one joining, kept from molecule to molecule by a run over many small ones.
-struct JoinScratch {
-  JoinFrontier frontier{0};
-};
-
 // Joins natoms atoms in the order of repeated find_bond_atom_one steps: from atom 0 (never
 // moved), the lowest queued atom joins next at the image that its partner gives. Members never
 // move after joining, so each pair is tested once, when its member joins; an atom takes its
@@ -67,9 +62,8 @@ struct JoinScratch {
 // candidates(m, visit) calls visit(i) for each candidate i of member m; image(i, m, &xi_new) is
 // the joining's test; wide (null when none is) marks atoms whose partners are not counted.
 template <class Candidates, class Image>
-JoinOutcome join_in_order(int natoms, double* x_s, const char* wide, JoinScratch& scratch,
+JoinOutcome join_in_order(int natoms, double* x_s, const char* wide, JoinFrontier& frontier,
                           Candidates candidates, Image image) {
-  JoinFrontier& frontier = scratch.frontier;
   frontier.reset(natoms);
   const auto bonded = [&](int i, int m) {
     Vec3 xi_new{};
@@ -99,7 +93,7 @@ JoinOutcome join_in_order(int natoms, double* x_s, const char* wide, JoinScratch
 // the molecule. Radii come from the element table (every type was checked to be a row when the
 // list was made).
 JoinOutcome join_listed_molecule(const FileIO& io, size_t first, int natoms, const int* atypes,
-                                 double* x_s, JoinScratch& scratch) {
+                                 double* x_s, JoinFrontier& frontier) {
   const CellBondGraph& graph = *io.cell_bonds;
   const size_t n = static_cast<size_t>(natoms);
   const double* radius = covalent_radii();
@@ -114,7 +108,7 @@ JoinOutcome join_listed_molecule(const FileIO& io, size_t first, int natoms, con
     Vec3 v{};
     return join_image(io.latt3x3, atom_at(x_s, i), atom_at(x_s, m), threshold, xi_new, &v);
   };
-  return join_in_order(natoms, x_s, nullptr, scratch, candidates, image);
+  return join_in_order(natoms, x_s, nullptr, frontier, candidates, image);
 }
 
 void report_crowded(const FileIO& io, const JoinOutcome& outcome) {
@@ -196,9 +190,9 @@ int FileIO::join_molecule_atoms(int natoms, const double* radii, double* x_s) co
     Vec3 v{};
     return join_image(latt3x3, atom_at(x_s, i), atom_at(x_s, m), threshold, xi_new, &v);
   };
-  JoinScratch scratch;
+  JoinFrontier frontier(0);
   const JoinOutcome outcome =
-      join_in_order(natoms, x_s, split.wide.data(), scratch, candidates, image);
+      join_in_order(natoms, x_s, split.wide.data(), frontier, candidates, image);
   report_crowded(*this, outcome);
   return outcome.placed;
 }
@@ -274,10 +268,11 @@ void FileIO::make_listed_molecules_whole(bool verbose) {
     firsts[m] = first;
     first += static_cast<size_t>(mol_natoms[m]);
   }
-  const auto make_whole = [&](size_t m, bool print, JoinScratch& scratch) {
+  // One frontier serves the molecules joined one after another on a thread.
+  const auto make_whole = [&](size_t m, bool print, JoinFrontier& frontier) {
     const int n = mol_natoms[m];
     const JoinOutcome outcome = join_listed_molecule(*this, firsts[m], n, mol_atypes[m].data(),
-                                                     mol_x_s[m].data(), scratch);
+                                                     mol_x_s[m].data(), frontier);
     if (joined(outcome, n))
       shift_molecule_centre(static_cast<int>(m) + 1, n, mol_atypes[m].data(), mol_x_s[m].data(),
                             print);
@@ -285,9 +280,9 @@ void FileIO::make_listed_molecules_whole(bool verbose) {
   };
   if (verbose) {
     // The centre lines come molecule by molecule, each before the next molecule's failure.
-    JoinScratch scratch;
+    JoinFrontier frontier(0);
     for (size_t m = 0; m < nmol; m++) {
-      report_join(*this, make_whole(m, true, scratch), mol_natoms[m]);
+      report_join(*this, make_whole(m, true, frontier), mol_natoms[m]);
     }
     return;
   }
@@ -295,8 +290,8 @@ void FileIO::make_listed_molecules_whole(bool verbose) {
   // reported after, as a run through them one by one would stop at it.
   std::vector<JoinOutcome> outcomes(nmol);
   for_each_range(nmol, kMoleculesPerChunk, [&](size_t begin, size_t end) {
-    JoinScratch scratch;
-    for (size_t m = begin; m < end; m++) outcomes[m] = make_whole(m, false, scratch);
+    JoinFrontier frontier(0);
+    for (size_t m = begin; m < end; m++) outcomes[m] = make_whole(m, false, frontier);
   });
   for (size_t m = 0; m < nmol; m++) {
     if (!joined(outcomes[m], mol_natoms[m])) report_join(*this, outcomes[m], mol_natoms[m]);

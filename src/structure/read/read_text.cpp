@@ -28,11 +28,12 @@ const size_t kReadChunkBytes = size_t{1} << 16;
 const size_t kParallelReadBytes = size_t{8} << 20;
 const size_t kReadPieceBytes = size_t{4} << 20;
 
-// One read call, repeated while a signal interrupts it.
-ssize_t read_retrying(int fd, char* buffer, size_t count) {
+// One read or pread call, repeated while a signal interrupts it.
+template <class Call>
+ssize_t retrying(Call call) {
   ssize_t n;
   do {
-    n = ::read(fd, buffer, count);
+    n = call();
   } while (n < 0 && errno == EINTR);
   return n;
 }
@@ -47,10 +48,9 @@ struct PieceRead {
 PieceRead read_piece(int fd, char* buffer, size_t offset, size_t count) {
   PieceRead r;
   while (r.got < count) {
-    ssize_t n;
-    do {
-      n = ::pread(fd, buffer + r.got, count - r.got, static_cast<off_t>(offset + r.got));
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = retrying([&] {
+      return ::pread(fd, buffer + r.got, count - r.got, static_cast<off_t>(offset + r.got));
+    });
     if (n < 0) {
       r.error = errno;
       return r;
@@ -113,16 +113,18 @@ void InputFile::fatal_read_failed(size_t bytes, int error) const {
 void InputFile::read_pieces(std::string& text) const {
   text.resize(size_hint_);
   std::vector<PieceRead> pieces(chunk_count(size_hint_, kReadPieceBytes));
+  const auto piece_bytes = [&](size_t k) {
+    return std::min(kReadPieceBytes, size_hint_ - k * kReadPieceBytes);
+  };
   for_each_chunk(pieces.size(), [&](size_t k) {
     const size_t offset = k * kReadPieceBytes;
-    pieces[k] = read_piece(fd_, &text[offset], offset,
-                           std::min(kReadPieceBytes, size_hint_ - offset));
+    pieces[k] = read_piece(fd_, &text[offset], offset, piece_bytes(k));
   });
   // In file order, as one reader would meet them: an error, or the end of a file that shrank.
   for (size_t k = 0; k < pieces.size(); k++) {
     const size_t offset = k * kReadPieceBytes;
     if (pieces[k].error != 0) fatal_read_failed(offset + pieces[k].got, pieces[k].error);
-    if (pieces[k].got < std::min(kReadPieceBytes, size_hint_ - offset)) {
+    if (pieces[k].got < piece_bytes(k)) {
       text.resize(offset + pieces[k].got);
       break;
     }
@@ -139,7 +141,7 @@ void InputFile::append_rest(std::string& text) const {
   for (;;) {
     const size_t used = text.size();
     text.resize(used + kReadChunkBytes);
-    const ssize_t n = read_retrying(fd_, &text[used], kReadChunkBytes);
+    const ssize_t n = retrying([&] { return ::read(fd_, &text[used], kReadChunkBytes); });
     if (n < 0) fatal_read_failed(used, errno);
     text.resize(used + static_cast<size_t>(n));
     if (n == 0) return;
