@@ -292,7 +292,8 @@ class FileIO {
   // --- Expansion to P1 (crystal/symmetry.cpp; near copies from crystal/cell_list.cpp) ---
   // Reads one operation text, symbolic (-x+1/2,y,z) or twelve numbers, into op (entries the
   // text does not give stay as the caller cleared them); translations wrapped one step. Fatal
-  // (status 255) for a text of neither form or with fewer than three components.
+  // (status 255) for a text of neither form, with fewer than three components, or with a
+  // symbolic component holding a letter other than x, y, z and a number's exponent.
   void ParseTransformString(const std::string& text, SymOp& op) const;
   // Expands the atoms by every operation of spacegroup_ops into the unit cell (copy o*n + a),
   // removes overlapping copies and replaces natoms_cif, cif_atypes, cif_bond_radius, cif_x_s and
@@ -310,7 +311,8 @@ class FileIO {
   void expand_copies(size_t nops, int n);
   // Moves the copies not marked in removed down in the cif arrays, which then hold nkept atoms.
   void drop_removed_copies(const std::vector<char>& removed, int nkept);
-  // True when two fractional positions coincide (displacement wrapped one step, squared < 1e-6).
+  // True when two fractional positions coincide: displacement brought into [-0.5, 0.5] by whole
+  // steps (wrap_displacement_full), squared length below 1e-6.
   static bool copies_overlap(const Vec3& pi, const Vec3& pj);
   // Marks (1) every copy that overlaps an earlier unmarked copy; returns the number marked.
   // Only the copies a periodic cell list gives as near are tested.

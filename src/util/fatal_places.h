@@ -77,7 +77,7 @@ struct FatalPlace {
   /* Elements */                                                                                   \
   X(kElementIndex, "fileio", 5000, 255, "an element index outside the element table")              \
   /* Expansion to P1 */                                                                            \
-  X(kSymopForm, "fileio", 5010, 255, "symmetry operation of neither form")                         \
+  X(kSymopForm, "fileio", 5010, 255, "symmetry operation of neither form, or with a stray letter") \
   X(kSymopComponents, "fileio", 5011, 255, "symbolic operation with fewer than three components")  \
   X(kExpansionTooLarge, "fileio", 5012, 255, "operations x atoms beyond the copy limit")           \
   X(kExpansionArrays, "fileio", 5013, 255, "atom arrays shorter than the atom count")              \

@@ -464,14 +464,15 @@ TEST(BadInputDeathTest, OperationThatLeavesTheNumberRangeStops) {
 
 TEST(BadInputDeathTest, CartesianBeyondDoubleNamesTheFirstSuchAtomOfAManyAtomCell) {
   // 70000 atoms on a grid, two of them (40000 and 60000) far enough out that the Cartesian
-  // position overflows: the first is named whatever the threads.
+  // position overflows: the first is named whatever the threads. 1e308 is a whole number of
+  // cells, so the far atoms sit off the grid's y values, where no atom at x = 0 overlaps them.
   std::string atoms;
   for (int k = 0; k < 70000; k++) {
     const bool far = k == 39999 || k == 59999;
     atoms += "C" + std::to_string(k) + " C " +
              (far ? std::string("1e308") : std::to_string((k % 42) * 0.02)) + " " +
-             std::to_string((k / 42 % 42) * 0.02) + " " + std::to_string((k / 1764) * 0.02) +
-             "\n";
+             std::to_string((k / 42 % 42) * 0.02 + (far ? 0.01 : 0.0)) + " " +
+             std::to_string((k / 1764) * 0.02) + "\n";
   }
   TempDir dir;
   write_file(dir.file("c.cif"),

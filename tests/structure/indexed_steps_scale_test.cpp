@@ -352,18 +352,39 @@ TEST(IndexedSteps, OverlapMarksOfCopiesNearTheCellEqualTheFullRescan) {
   }
 }
 
-TEST(IndexedSteps, OverlapsOfCopiesAtTheToleranceAndAcrossFaces) {
-  // Just inside and just outside 1e-3 apart on one axis; a copy at 0.9999999 and one at 0.0
-  // overlap through the face; 2.0000001 is two cells off, beyond one step of wrapping.
-  const std::vector<double> x_s = {
-      0.3,       0.3, 0.3,           0.3 + 0.999e-3, 0.3, 0.3, 0.0, 0.5, 0.5,
-      0.9999999, 0.5, 0.5,           2.0000001,      0.5, 0.5, 0.6, 0.6, 0.6,
-      0.6,       0.6, 0.6 + 1.001e-3};
-  const int n = static_cast<int>(x_s.size() / 3);
+TEST(IndexedSteps, OverlapsOfCopiesAtTheToleranceAcrossFacesAndWholeCellsApart) {
+  // One copy per row, and whether an earlier copy removes it.
+  struct Copy {
+    double p[3];
+    char removed;
+  };
+  const Copy copies[] = {
+      {{0.3, 0.3, 0.3}, 0},
+      {{0.3 + 0.999e-3, 0.3, 0.3}, 1},  // just inside 1e-3
+      {{0.0, 0.5, 0.5}, 0},
+      {{0.9999999, 0.5, 0.5}, 1},  // through the face
+      {{2.0000001, 0.5, 0.5}, 1},  // two cells off, beyond one step of wrapping
+      {{0.6, 0.6, 0.6}, 0},
+      {{0.6, 0.6, 0.6 + 1.001e-3}, 0},  // just outside 1e-3
+      {{-2.7, 3.3, 0.3}, 1},            // whole cells off on two axes
+      {{0.6, -2.4, 2000000.6}, 1},      // beyond 2^20 cells: binned apart from the rest
+      {{0x1p40 + 0.25, 0.5, 0.5}, 0},   // a quarter cell from copy 2
+      {{3.0011, 0.5, 0.5}, 0},          // just outside 1e-3, three cells off
+      {{0.75, 0.75, 0.75}, 0},
+      {{0.75, 0.75 + 0x1p45, 0.75 - 0x1p45}, 1},
+      {{0.25, 0.5, 0.5 - 0x1p40}, 1},  // copy 9's site
+  };
+  std::vector<double> x_s;
+  std::vector<char> expected;
+  for (const Copy& c : copies) {
+    x_s.insert(x_s.end(), c.p, c.p + 3);
+    expected.push_back(c.removed);
+  }
+  const int n = static_cast<int>(expected.size());
   std::vector<char> removed;
-  FileIO::mark_overlapping_copies(x_s, n, removed);
+  EXPECT_EQ(FileIO::mark_overlapping_copies(x_s, n, removed), 7);
+  EXPECT_EQ(removed, expected);
   EXPECT_EQ(removed, rescan_overlaps(x_s, n));
-  EXPECT_EQ(removed, (std::vector<char>{0, 1, 0, 1, 0, 0, 0}));
 }
 
 TEST(IndexedSteps, OverlapMarksOfManyChunksEqualTheOrderedRuleWhateverTheThreads) {

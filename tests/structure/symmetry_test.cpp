@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -45,8 +46,14 @@ const ParseCase kParseCases[] = {
     {"-1/2+x,y,z", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.5, 0, 0}},
     {"x,y,z+2/3", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 2.0 / 3.0}},
     {" x , _y, z_ ", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}},
-    // The numerator is remembered across components: "/3" divides the 1 of the first one.
-    {"x+1,y,z/3", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 1.0 / 3.0}},
+    // Every number that is not a denominator is the numerator, one that starts with "0" or "."
+    // too; each component starts from the numerator 0.
+    {"x+1/2,y+0/2,z", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.5, 0, 0}},
+    {"x+3/4,y+.5/2,z-0.5/4", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.75, 0.25, 0.875}},
+    {"x+01/4,y,z", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.25, 0, 0}},
+    {"x+1,y,z/3", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}},
+    // Any number after a pending "/" is the denominator.
+    {"x,y+1/02,z+3/0.5e1", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0.5, 0.6}},
     // An empty third component leaves its row untouched.
     {"x,y,", {{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}, {0, 0, 0}},
     // Text after a third comma is ignored.
@@ -57,8 +64,6 @@ const ParseCase kParseCases[] = {
     {"x+1e-1,y,z", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.1, 0, 0}},
     {"x,y-2.5E-1,z", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0.75, 0}},
     {"x,y,z+1/2e0", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0.5}},
-    // An "e" that no exponent digit follows is no part of the number, and is ignored.
-    {"x+1e,y-e1/4,z", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0.75, 0}},
     {"1 0 0 0.5 0 1 0 0 0 0 1 0", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.5, 0, 0}},
     {"0 -1 0 0.25 1 -1 0 -0.5 0 0 1 1e-1", {{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}, {0.25, 0.5, 0.1}},
     // Twelve-number reading stops at the first thing that is not a number.
@@ -87,9 +92,12 @@ TEST(ParseTransformString, OnlyGivenEntriesAreWritten) {
   EXPECT_EQ(op.trans[2], 0.25);
 }
 
-TEST(ParseTransformString, DivisorThatUnderflowsToZeroGivesAnInfiniteTranslation) {
+TEST(ParseTransformString, ZeroDivisorGivesAnInfiniteTranslation) {
   // 1e-400 is 0 as a double; the expansion stops at the infinite position (place 5520).
-  EXPECT_EQ(parse("x+1/1e-400,y,z").trans[0], std::numeric_limits<double>::infinity());
+  for (const char* text : {"x+1/1e-400,y,z", "x+1/0,y,z", "x-1/0.0,y,z", "x+0/0,y,z"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(std::fabs(parse(text).trans[0]), std::numeric_limits<double>::infinity());
+  }
 }
 
 TEST(ParseTransformStringDeathTest, TextsOfNeitherFormAreFatal) {
@@ -101,6 +109,32 @@ TEST(ParseTransformStringDeathTest, TextsOfNeitherFormAreFatal) {
   EXPECT_FATAL(io.ParseTransformString("x,y", op), 255,
                "line 5011 .*\"x,y\" has fewer than three components");
   EXPECT_FATAL(io.ParseTransformString("-x+1/2,", op), 255, "line 5011");
+}
+
+// A letter that is no axis would put every copy at the origin; an "e" or "E" belongs to a number
+// only as its exponent, and blanks and underscores are gone before the letters are read.
+TEST(ParseTransformStringDeathTest, LettersOtherThanTheAxesAreFatal) {
+  struct Case {
+    const char* text;
+    const char* message;  // regex
+  };
+  const Case cases[] = {
+      {"q,r,s",
+       "line 5010 .*Symmetry operation \"q,r,s\" holds the letter \"q\", which is neither an "
+       "axis \\(x, y, z\\) nor the exponent of a number"},
+      {"x,y,z+a", "\"x,y,z\\+a\" holds the letter \"a\""},
+      {"X,Y,W", "\"X,Y,W\" holds the letter \"W\""},
+      {"x+1e,y,z", "\"x\\+1e,y,z\" holds the letter \"e\""},
+      {"x,y-e1/4,z", "\"x,y-e1/4,z\" holds the letter \"e\""},
+      {"x,y,z+1/2E", "\"x,y,z\\+1/2E\" holds the letter \"E\""},
+      {"x, y, z_t", "\"x, y, z_t\" holds the letter \"t\""},
+  };
+  const FileIO io;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SymOp op{};
+    EXPECT_FATAL(io.ParseTransformString(c.text, op), 255, c.message);
+  }
 }
 
 TEST(SymOp, ApplyRotatesThenTranslatesWithoutWrapping) {

@@ -38,30 +38,44 @@ constexpr char kOverlapsLater = 2;
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 [[noreturn]] void bad_operation(const FatalPlace& place, const std::string& text,
-                               const char* problem) {
+                               const std::string& problem) {
   fatal_error(place, "Symmetry operation \"" + text + "\" " + problem + "\n");
 }
 
-// numerator / denominator; a denominator that starts with 1 to 9 is 0 only when its exponent
-// underflows, and that fraction is taken as infinite (the expansion then stops at it).
+// numerator / denominator; a zero denominator ("1/0", or an exponent that underflows) gives an
+// infinite fraction, at which the expansion stops.
 double fraction(double numerator, double denominator) {
   if (denominator == 0.0) return std::numeric_limits<double>::infinity();
   return numerator / denominator;
 }
 
-// One component of a symbolic text (row of the rotation, entry of the translation).
-void parse_symbolic_component(const std::string& comp, double rot_row[3], double* trans,
-                              double* numerator) {
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Column of an axis letter (x, y, z in either case), or -1.
+int axis_column(char c) {
+  if (c == 'x' || c == 'X') return 0;
+  if (c == 'y' || c == 'Y') return 1;
+  if (c == 'z' || c == 'Z') return 2;
+  return -1;
+}
+
+// One component of the symbolic text (row of the rotation, entry of the translation). A number
+// after a pending "/" divides the component's own numerator; any other number is the
+// translation and the next numerator. A letter that is no axis and no exponent inside a number
+// would place every copy at the origin, so it is fatal.
+void parse_symbolic_component(const std::string& text, const std::string& comp, double rot_row[3],
+                              double* trans) {
   bool minus = false;
   bool slash_pending = false;
+  double numerator = 0.0;
   size_t i = 0;
   while (i < comp.size()) {
     const char c = comp[i];
+    const int column = axis_column(c);
     if (c == '+' || c == '-') {
       minus = (c == '-');
-    } else if (c == 'x' || c == 'X' || c == 'y' || c == 'Y' || c == 'z' || c == 'Z') {
-      const int col = (c == 'x' || c == 'X') ? 0 : (c == 'y' || c == 'Y') ? 1 : 2;
-      rot_row[col] = minus ? -1.0 : 1.0;
+    } else if (column >= 0) {
+      rot_row[column] = minus ? -1.0 : 1.0;
     } else if (c == '/') {
       slash_pending = true;
     } else if (c == '.' || is_digit(c)) {
@@ -70,19 +84,20 @@ void parse_symbolic_component(const std::string& comp, double rot_row[3], double
         i++;
         continue;
       }
-      const double v = decimal_number_value(comp, i, end);
-      if (c == '.' || c == '0') {
-        *trans = minus ? -v : v;
-      } else if (slash_pending) {
-        const double q = fraction(*numerator, v);
-        *trans = minus ? -q : q;
+      double v = decimal_number_value(comp, i, end);
+      if (slash_pending) {
+        v = fraction(numerator, v);
         slash_pending = false;
       } else {
-        *trans = minus ? -v : v;
-        *numerator = v;
+        numerator = v;
       }
+      *trans = minus ? -v : v;
       i = end;
       continue;
+    } else if (is_ascii_letter(c)) {
+      bad_operation(place::kSymopForm, text,
+                    std::string("holds the letter \"") + c +
+                        "\", which is neither an axis (x, y, z) nor the exponent of a number");
     }
     i++;
   }
@@ -99,9 +114,8 @@ void parse_symbolic(const std::string& text, double rot[3][3], double trans[3]) 
   const std::string comps[3] = {s.substr(0, c1), s.substr(c1 + 1, c2 - c1 - 1),
                                 c3 == std::string::npos ? s.substr(c2 + 1)
                                                         : s.substr(c2 + 1, c3 - c2 - 1)};
-  double numerator = 0.0;  // remembered across the components of one text
   for (int row = 0; row < 3; row++) {
-    parse_symbolic_component(comps[row], rot[row], &trans[row], &numerator);
+    parse_symbolic_component(text, comps[row], rot[row], &trans[row]);
   }
 }
 
@@ -165,8 +179,11 @@ void FileIO::ParseTransformString(const std::string& text, SymOp& op) const {
   for (double& t : op.trans) t = wrap_position_step(t);
 }
 
+// Each axis is brought into [-0.5, 0.5] by whole steps, as in the bond searches: copies whole
+// cells apart (a coordinate given as 2.3 for 0.3) are one site, however far the one-step wrap of
+// the positions leaves them.
 bool FileIO::copies_overlap(const Vec3& pi, const Vec3& pj) {
-  const Vec3 d = each(pj - pi, wrap_displacement_step);
+  const Vec3 d = each(pj - pi, wrap_displacement_full);
   return dot(d, d) < kOverlapSquaredTolerance;
 }
 
