@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -226,6 +228,97 @@ TEST(HostileInput, FarOutCrystalGivesTheMoleculesOfTheCellCrystal) {
   EXPECT_EQ(near_io.ucell_mol_natoms, std::vector<int>(1000, 50));
   EXPECT_EQ(far_io.ucell_mol_natoms, near_io.ucell_mol_natoms);
   EXPECT_EQ(far_io.ucell_mol_atoms, near_io.ucell_mol_atoms);
+}
+
+struct XyzAtom {
+  std::string symbol;
+  double p[3];
+};
+
+// The atom lines of an XYZ text (after its count and comment lines).
+std::vector<XyzAtom> xyz_atoms(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  std::vector<XyzAtom> atoms;
+  XyzAtom a;
+  while (in >> a.symbol >> a.p[0] >> a.p[1] >> a.p[2]) atoms.push_back(a);
+  return atoms;
+}
+
+// Urea's sites moved by whole cells, also two million cells out, under its operations (four of
+// them rotations, so the copies of one site land cells apart): xyzsplit prints what it prints for
+// urea (24 coinciding copies removed, 16 atoms in two molecules) and writes the same molecules,
+// moved as a whole by whole cells.
+TEST(HostileInput, UreaMovedByWholeCellsGivesTheMoleculesOfUrea) {
+  const double cell[6] = {5.565, 5.565, 4.684, 90, 90, 90};
+  const std::vector<std::string> ops = {"x,y,z",          "-x,-y,z",        "y,-x,-z",
+                                        "-y,x,-z",        "1/2+x,1/2-y,-z", "1/2-x,1/2+y,-z",
+                                        "1/2+y,1/2+x,z",  "1/2-y,1/2-x,z"};
+  const std::vector<Site> sites = {{"C", 0.0, 0.5, 0.3328},       {"O", 0.0, 0.5, 0.5971},
+                                   {"N", 0.1447, 0.6447, 0.1792}, {"H", 0.2552, 0.7552, 0.2845},
+                                   {"H", 0.1428, 0.6428, -0.0352}};
+  const auto run_moved = [&](const double shift[3], FolderFiles* files) {
+    std::vector<Site> moved = sites;
+    for (Site& s : moved) {
+      s.x += shift[0];
+      s.y += shift[1];
+      s.z += shift[2];
+    }
+    TempDir dir;
+    write_file(dir.file("urea.cif"), crystal_cif(cell, ops, moved));
+    const ProgramRun run = run_program("xyzsplit", {"urea.cif"}, dir.path());
+    *files = written_files(dir.path(), {"urea.cif"});
+    return run;
+  };
+  const double none[3] = {0, 0, 0};
+  FolderFiles urea_files;
+  const ProgramRun urea = run_moved(none, &urea_files);
+  ASSERT_EQ(urea.status, 0) << urea.out;
+  ASSERT_NE(urea.out.find("Number of remaining atoms is 16\n"), std::string::npos) << urea.out;
+  ASSERT_EQ(urea_files.size(), 2u);
+  const double shifts[][3] = {{2, 0, 0}, {3, 0, 0}, {-4, 1, 2}, {2e6, 2e6, -2e6}};
+  for (const auto& shift : shifts) {
+    SCOPED_TRACE(testing::Message() << shift[0] << " " << shift[1] << " " << shift[2]);
+    FolderFiles files;
+    const ProgramRun run = run_moved(shift, &files);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, urea.out);
+    ASSERT_EQ(files.size(), urea_files.size());
+    for (const auto& [name, text] : urea_files) {
+      SCOPED_TRACE(name);
+      const std::vector<XyzAtom> want = xyz_atoms(text);
+      const std::vector<XyzAtom> got = xyz_atoms(files[name]);
+      ASSERT_EQ(got.size(), want.size());
+      ASSERT_EQ(want.size(), 8u);
+      for (int k = 0; k < 3; k++) {
+        // The molecule moved by whole cells (orthogonal cell: axis k by cell[k]).
+        const double cells = (got[0].p[k] - want[0].p[k]) / cell[k];
+        EXPECT_NEAR(cells, std::round(cells), 1e-6) << "axis " << k;
+        for (size_t a = 0; a < want.size(); a++) {
+          EXPECT_EQ(got[a].symbol, want[a].symbol);
+          EXPECT_NEAR(got[a].p[k] - got[0].p[k], want[a].p[k] - want[0].p[k], 1e-6)
+              << "atom " << a << " axis " << k;
+        }
+      }
+    }
+  }
+}
+
+// An operation whose letters are no axes would put every copy at the origin and lose the atoms:
+// the run stops and names the operation as the file gives it, without its blanks.
+TEST(HostileInput, OperationWithLettersOtherThanTheAxesStopsTheRun) {
+  const double cell[6] = {10, 10, 10, 90, 90, 90};
+  TempDir dir;
+  write_file(dir.file("in.cif"),
+             crystal_cif(cell, {"x, y, z", "q, r, s"}, {{"C", 0.1, 0.2, 0.3}}));
+  const ProgramRun run = run_program("symexpand", {"in.cif", "out.cif"}, dir.path());
+  EXPECT_EQ(run.status, 255);
+  EXPECT_TRUE(std::regex_search(
+      run.out, std::regex("line 5010 :\\s+Symmetry operation \"q,r,s\" holds the letter \"q\"")))
+      << run.out;
+  EXPECT_EQ(written_files(dir.path(), {"in.cif"}).size(), 0u);
 }
 
 // The library steps name the file the reader stored: a crowded bin of the separation, and a

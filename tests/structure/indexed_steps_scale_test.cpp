@@ -298,6 +298,14 @@ std::vector<Crystal> near_and_far(std::mt19937& rng, int natoms, bool far_atoms 
   return both;
 }
 
+// The same crystal with each coordinate moved by one of the whole numbers shifts: copies of one
+// site then lie cells apart, beyond the one step that wraps a position.
+Crystal whole_cells_apart(const Crystal& c, std::mt19937& rng, const std::vector<double>& shifts) {
+  Crystal moved = c;
+  for (double& v : moved.x_s) v += shifts[rng() % shifts.size()];
+  return moved;
+}
+
 void load(FileIO& io, const Crystal& c, bool wide_atom) {
   for (int k = 0; k < 6; k++) io.cell_latt[k] = c.cell[k];
   io.cell_cell6_to_latt3x3(io.cell_latt, io.latt3x3);
@@ -329,10 +337,11 @@ TEST(IndexedSteps, OverlapMarksEqualTheFullRescan) {
 // Copies that all lie near the cell: the overlapping pairs are met bin by bin (near copies at
 // the tolerance, across faces and whole cells apart); every fourth crystal adds a pile on one
 // site with more overlapping pairs than that takes, which the queries take. Either way the marks
-// are the ordered rule's.
+// are the ordered rule's, and moving every coordinate by up to three whole cells changes none.
 TEST(IndexedSteps, OverlapMarksOfCopiesNearTheCellEqualTheFullRescan) {
   std::mt19937 rng(20261218);
   std::uniform_real_distribution<double> jitter(-2e-4, 2e-4);
+  const std::vector<double> shifts = {-3, -2, -1, 0, 1, 2, 3};
   for (int trial = 0; trial < 40; trial++) {
     SCOPED_TRACE(trial);
     Crystal c = random_crystal(rng, 100 + static_cast<int>(rng() % 1500), false);
@@ -349,6 +358,11 @@ TEST(IndexedSteps, OverlapMarksOfCopiesNearTheCellEqualTheFullRescan) {
     const std::vector<char> expected = rescan_overlaps(c.x_s, n);
     ASSERT_EQ(removed, expected);
     EXPECT_EQ(nremoved, std::count(expected.begin(), expected.end(), 1));
+    const Crystal moved = whole_cells_apart(c, rng, shifts);
+    std::vector<char> moved_removed;
+    EXPECT_EQ(FileIO::mark_overlapping_copies(moved.x_s, n, moved_removed), nremoved);
+    ASSERT_EQ(moved_removed, rescan_overlaps(moved.x_s, n));
+    ASSERT_EQ(moved_removed, removed);
   }
 }
 
@@ -938,6 +952,10 @@ TEST(IndexedPipeline, GeneratedCrystalsMatchTheOracle) {
     }
     const std::string path = tmp.file("generated.cif");
     write_file(path, cif_text(c, ops));
+    EXPECT_EQ(compare_in_child(path, tmp), "");
+    // The same sites cells apart, a few of them two million cells out: copies of one site made
+    // by rotations then lie any number of cells apart.
+    write_file(path, cif_text(whole_cells_apart(c, rng, {-3, -1, 0, 1, 2, 3, 2e6}), ops));
     EXPECT_EQ(compare_in_child(path, tmp), "");
   }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,119 @@ TEST(MakeSpacegroupP1, OverlapTestWrapsAcrossTheFaceAndIgnoresElements) {
   ASSERT_EQ(io.natoms_cif, 1);
   EXPECT_EQ(io.cif_atypes[0], 6);
   EXPECT_EQ(io.cif_x_s[0], 0.9999999);
+}
+
+// Operations with rotations: urea's P -4 21 m, and C m m 2 (its centring as four more).
+const std::vector<std::string> kUreaOps = {"x,y,z",          "-x,-y,z",        "y,-x,-z",
+                                           "-y,x,-z",        "1/2+x,1/2-y,-z", "1/2-x,1/2+y,-z",
+                                           "1/2+y,1/2+x,z",  "1/2-y,1/2-x,z"};
+const std::vector<std::string> kCmm2Ops = {"x,y,z",         "-x,-y,z",        "x,-y,z",
+                                           "-x,y,z",        "x+1/2,y+1/2,z",  "-x+1/2,-y+1/2,z",
+                                           "x+1/2,-y+1/2,z", "-x+1/2,y+1/2,z"};
+// Urea's asymmetric unit (C, O, N, H, H): C and O on special positions.
+const std::vector<double> kUreaSites = {0.0,    0.5,    0.3328, 0.0,    0.5,    0.5971,
+                                        0.1447, 0.6447, 0.1792, 0.2552, 0.7552, 0.2845,
+                                        0.1428, 0.6428, -0.0352};
+
+// The same crystal with whole cells added to every site's coordinates keeps the same copies:
+// the overlap test looks at any distance of whole cells, not only at the one step that wraps the
+// positions. Positions may differ from the unshifted ones by whole cells only.
+TEST(MakeSpacegroupP1, SitesShiftedByWholeCellsGiveTheCellOfTheUnshiftedSites) {
+  struct Crystal {
+    const char* what;
+    const std::vector<std::string>* ops;
+    std::vector<double> sites;
+    int natoms;  // in P1
+  };
+  const Crystal crystals[] = {
+      {"urea", &kUreaOps, kUreaSites, 16},
+      {"C m m 2, one atom on a mirror", &kCmm2Ops, {0.75, 0.75, 0.6667}, 4},
+  };
+  const double shifts[][3] = {{2, 0, 0}, {3, 0, 0}, {0, 1, 0},      {3, 3, 3},
+                              {-5, 2, -1}, {2e6, 0, 0}, {2e6, -3, 2e6}};
+  for (const Crystal& c : crystals) {
+    SCOPED_TRACE(c.what);
+    FileIO cell;
+    load(cell, *c.ops, c.sites);
+    testing::internal::CaptureStdout();
+    cell.make_spacegroup_P1(3);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(cell.natoms_cif, c.natoms);
+    for (const auto& shift : shifts) {
+      SCOPED_TRACE(testing::Message() << shift[0] << " " << shift[1] << " " << shift[2]);
+      std::vector<double> sites = c.sites;
+      for (size_t i = 0; i < sites.size(); i++) sites[i] += shift[i % 3];
+      FileIO shifted;
+      load(shifted, *c.ops, sites);
+      testing::internal::CaptureStdout();
+      shifted.make_spacegroup_P1(3);
+      testing::internal::GetCapturedStdout();
+      ASSERT_EQ(shifted.natoms_cif, cell.natoms_cif);
+      EXPECT_EQ(shifted.cif_atypes, cell.cif_atypes);
+      for (size_t i = 0; i < cell.cif_x_s.size(); i++) {
+        // Two million cells out, a coordinate keeps about 1e-10 of its fraction.
+        EXPECT_NEAR(FileIO::wrap_displacement_full(shifted.cif_x_s[i] - cell.cif_x_s[i]), 0.0,
+                    1e-9)
+            << "coordinate " << i;
+      }
+    }
+  }
+}
+
+// Random sites in the second cell along every axis ([1, 2)) give the cell of the same sites in
+// the first: sites on special positions, and sites repeated as the image of another under one of
+// the operations, whose copies coincide with that site's.
+TEST(MakeSpacegroupP1, RandomSitesInTheSecondCellGiveTheCellOfTheFirst) {
+  const std::vector<std::vector<std::string>> groups = {
+      kUreaOps,
+      kCmm2Ops,
+      {"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2"},
+      {"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-x,-y,-z", "y,-x+y,-z", "x-y,x,-z"},
+  };
+  const double special[][3] = {{0, 0, 0}, {0, 0.5, 0.3}, {0.5, 0.5, 0.5}, {1.0 / 3, 2.0 / 3, 0.1}};
+  std::mt19937 rng(2);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int with_overlaps = 0;
+  const int trials = 200;
+  for (int trial = 0; trial < trials; trial++) {
+    SCOPED_TRACE(trial);
+    const std::vector<std::string>& ops = groups[trial % groups.size()];
+    std::vector<double> sites;
+    const int nsites = 1 + static_cast<int>(rng() % 6);
+    for (int a = 0; a < nsites; a++) {
+      const size_t kind = rng() % 4;
+      Vec3 p{unit(rng), unit(rng), unit(rng)};
+      if (kind == 1) {
+        const double* q = special[rng() % 4];
+        p = {q[0], q[1], q[2]};
+      } else if (kind == 2 && a > 0) {
+        SymOp op{};
+        FileIO().ParseTransformString(ops[rng() % ops.size()], op);
+        p = op.apply(atom_at(sites, static_cast<int>(rng() % a)));
+        p = each(p, [](double v) { return v - std::floor(v); });  // into the first cell
+      }
+      sites.insert(sites.end(), {p.x, p.y, p.z});
+    }
+    std::vector<double> second = sites;
+    for (double& v : second) v += 1.0;
+    FileIO first_cell;
+    FileIO second_cell;
+    load(first_cell, ops, sites);
+    load(second_cell, ops, second);
+    testing::internal::CaptureStdout();
+    first_cell.make_spacegroup_P1(3);
+    second_cell.make_spacegroup_P1(3);
+    testing::internal::GetCapturedStdout();
+    if (first_cell.natoms_cif < static_cast<int>(ops.size()) * nsites) with_overlaps++;
+    ASSERT_EQ(second_cell.natoms_cif, first_cell.natoms_cif);
+    EXPECT_EQ(second_cell.cif_atypes, first_cell.cif_atypes);
+    for (size_t i = 0; i < first_cell.cif_x_s.size(); i++) {
+      EXPECT_NEAR(
+          FileIO::wrap_displacement_full(second_cell.cif_x_s[i] - first_cell.cif_x_s[i]), 0.0,
+          1e-12);
+    }
+  }
+  EXPECT_GT(with_overlaps, trials / 2);
 }
 
 TEST(MakeSpacegroupP1, ChainedOverlapRemovesTheMiddleCopyOnly) {
