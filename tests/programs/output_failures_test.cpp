@@ -1,5 +1,6 @@
 // The programs on outputs that fail or that are no plain files: a full device or disk stops the
-// run with status 255 and leaves no cut file; links and devices are written through and stay.
+// run with status 255 and leaves no cut file; a link's file is replaced and the link stays, and
+// devices are written through and stay.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,7 +106,7 @@ TEST(OutputFailures, OutputNamingTheInputOnAFullDiskKeepsTheInput) {
   EXPECT_EQ(disk.names(), (std::set<std::string>{kTmpfsFillerName, "x.cif"}));
 }
 
-TEST(OutputFailures, LinksAndDevicesAreWrittenThroughAndStay) {
+TEST(OutputFailures, LinksLeadToTheirFilesAndDevicesAreWrittenThrough) {
   RunFolder run_dir(kUreaCif);
   const TempDir& dir = run_dir.dir;
   const std::string expected = golden_file("symexpand_urea", "urea_P1.cif");
@@ -120,6 +121,7 @@ TEST(OutputFailures, LinksAndDevicesAreWrittenThroughAndStay) {
     EXPECT_EQ(file_type(dir.file(link)), S_IFLNK);
     EXPECT_EQ(mask_creation_date(read_file(dir.file(link))), expected);
   }
+  EXPECT_EQ(file_type(dir.file("new.cif")), S_IFREG);
   const ProgramRun run = run_program("symexpand", {run_dir.input, "/dev/null"}, dir.path());
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(file_type("/dev/null"), S_IFCHR);
