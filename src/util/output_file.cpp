@@ -193,8 +193,10 @@ bool OutputFile::open(const char* path) {
     errno = target.error;
     return false;
   }
-  // A device, FIFO or folder is written through; replacing it would swap it for a plain file.
+  // A file that fopen could not open for writing is refused alike.
   if (target.exists && !target.in_place && ::access(target.path.c_str(), W_OK) != 0) return false;
+  // A device, FIFO or link of /proc is written through by fopen below, which follows the same
+  // links; replacing it would swap it for a plain file.
   if (!target.in_place) {
     const TempOutcome made = open_temporary(state_.get(), target);
     // A folder that takes no new file: fopen would fail alike, and the caller says so.

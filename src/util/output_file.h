@@ -36,9 +36,10 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Opens path for writing as text. Returns false, with errno set and nothing created, where
-  // fopen(path, "w") would fail (missing folder, no write permission, a directory): the caller
-  // reports that with its own place. Fatal (temp_failed) when the target exists but no temporary
-  // file can be created beside it. A fatal error anywhere removes the temporary file.
+  // fopen(path, "w") would fail (missing folder, no write permission, a directory, an empty
+  // name, a loop of links): the caller reports that with its own place. Fatal (temp_failed) when
+  // the target exists but no temporary file can be created beside it. A fatal error anywhere
+  // removes the temporary file.
   bool open(const char* path);
 
   // The open stream (null when not open); write to it with stdio, whose error indicator commit()

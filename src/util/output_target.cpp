@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -84,7 +85,8 @@ WriteTarget resolve_write_target(const std::string& path) {
     if (hops == kMaxLinkHops) return failed(ELOOP);
     std::string text;
     if (!read_link(current, &text)) return failed(errno);
-    current = !text.empty() && text[0] == '/' ? text : folder_part(current) + text;
+    if (text.empty() || text[0] != '/') text.insert(0, folder_part(current));
+    current = std::move(text);
   }
 }
 

@@ -43,9 +43,9 @@ extern "C" void remove_temporaries_and_end(int sig) {
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
   ::sigaction(sig, &default_action, nullptr);
-  // Blocked until the handler returns; then the default action ends the process.
-  ::raise(sig);
   errno = saved_errno;
+  // Held back until the handler returns; then the default action ends the process.
+  ::raise(sig);
 }
 
 }  // namespace

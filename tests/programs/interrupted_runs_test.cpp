@@ -25,14 +25,6 @@ const char* const kUreaCif = "examples/urea.cif";
 const char* const kUreaPdb = "examples/urea.pdb";
 const char* const kOldText = "old\n";
 
-std::set<std::string> names_in(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    names.insert(e.path().filename().string());
-  }
-  return names;
-}
-
 struct SignalCase {
   const char* name;
   const char* program;

@@ -27,15 +27,6 @@ std::string golden_file(const std::string& case_name, const std::string& name) {
   return read_file(golden_dir(case_name) + "/files/" + name);
 }
 
-// Names in a folder, hidden ones (a leftover temporary file) included.
-std::set<std::string> names_in(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    names.insert(e.path().filename().string());
-  }
-  return names;
-}
-
 mode_t file_type(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;

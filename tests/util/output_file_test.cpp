@@ -26,12 +26,6 @@ namespace fs = std::filesystem;
 const OutputFilePlaces kTestPlaces = {{"testunit", 11, 255, "write"}, {"testunit", 12, 255, "rename"},
                                       {"testunit", 13, 255, "temporary"}};
 
-std::set<std::string> names_in(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
 struct stat status_of(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;

@@ -26,12 +26,6 @@ const OutputFilePlaces kTestPlaces = {{"testunit", 11, 255, "write"}, {"testunit
 // More than the stream's buffer, so that the temporary file holds data when the signal comes.
 const size_t kLargeText = size_t{1} << 20;
 
-std::set<std::string> names_in(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
 // Run in a death test's child: opens path, writes a large text, and raises sig (0: none) while
 // the temporary file is open. Exits 3 when the file does not open, 0 when the run went on and
 // the file was committed.
