@@ -1,11 +1,29 @@
 // pdbcryst: a PDB file becomes a P1 CIF file with fractional coordinates, and "test.xyz".
+#include <string>
+
+#include "fatal.h"
 #include "fileio.h"
+#include "output_target.h"
 #include "program_shell.h"
 
 namespace {
 
 // XYZ copy of the structure, always written into the working directory.
 const char* const kPdbXyzName = "test.xyz";
+
+// Stops before anything is read or written when test.xyz would replace the input, or would be
+// replaced by the CIF file: either way a file of the run would be lost.
+void refuse_test_xyz_clash(const char* input, const char* output) {
+  const char* const roles[] = {"input", "output"};
+  const char* const names[] = {input, output};
+  for (int i = 0; i < 2; i++) {
+    if (!same_replaced_file(kPdbXyzName, names[i])) continue;
+    fatal_error(place::kTestXyzClash, std::string("\"") + kPdbXyzName +
+                                          "\", written into the working directory, is the same "
+                                          "file as the " +
+                                          roles[i] + " \"" + names[i] + "\"\n");
+  }
+}
 
 }  // namespace
 
@@ -16,6 +34,8 @@ int main(int argc, char** argv) {
   const FrameOutcome frame = run_frame(argc, argv, usage, true);
   if (!frame.run) return frame.status;
   FileIO fio;
+  fio.check_cif_output_name(argv[2], false);
+  refuse_test_xyz_clash(argv[1], argv[2]);
   fio.read_data_pdb(argv[1]);
   fio.write_data_xyz(kPdbXyzName);
   fio.write_data_cif(argv[2], true);

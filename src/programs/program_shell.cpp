@@ -8,6 +8,7 @@
 #include "fatal.h"
 #include "name_edits.h"
 #include "program_heap.h"
+#include "signal_cleanup.h"
 #include "trim.h"
 
 namespace {
@@ -57,6 +58,8 @@ void print_progress_line(const std::string& text) { print_line(text); }
 
 FrameOutcome run_frame(int argc, char** argv, const UsageText& usage, bool output_required) {
   set_up_program_heap();
+  // Before any output file exists: a signal then never finds a temporary it does not know.
+  install_output_signal_cleanup();
   print_CIRVO_title();
   const std::string name = program_name(argc > 0 ? argv[0] : nullptr);
   FrameOutcome outcome;

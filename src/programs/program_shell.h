@@ -30,8 +30,9 @@ struct FrameOutcome {
   ShellOptions options;
 };
 
-// Frame of every program: banner first, then name, argument count, option scan, and (when the
-// output name is required) the second count check. A usage text is printed at most once.
+// Frame of every program: the signal cleanup of unfinished outputs, the banner, then name,
+// argument count, option scan, and (when the output name is required) the second count check. A
+// usage text is printed at most once.
 FrameOutcome run_frame(int argc, char** argv, const UsageText& usage, bool output_required);
 
 // The FileIO step that writes the files of one split.

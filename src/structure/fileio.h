@@ -394,6 +394,9 @@ class FileIO {
   void write_cif_header(FILE* fp, const double cell[6], bool fractional) const;
   // One atom row: label symbol+number, symbol, x, y, z and the constant tail.
   void write_cif_atom_row(FILE* fp, int label_number, int atype, const double* xyz) const;
+  // Stops as write_data_cif (or write_unitcell_cif, when unit_cell) stops on a file that it cannot
+  // open, when path is empty: a run refuses that name before it reads its input.
+  void check_cif_output_name(const char* path, bool unit_cell) const;
   // Whole structure: cif_x_s under fract tags when fractional, else cif_x under Cartn tags.
   void write_data_cif(const char* path, bool fractional);
   // Molecules one after the other under fract tags; labels numbered across molecules.

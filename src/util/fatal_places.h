@@ -99,6 +99,7 @@ struct FatalPlace {
   X(kOutputWriteFailed, "fileio", 5600, 255, "a write, flush or close of an output file failed")   \
   X(kOutputRenameFailed, "fileio", 5601, 255, "the temporary file cannot replace the output file") \
   X(kOutputTempFailed, "fileio", 5602, 255, "no temporary file beside an existing output file")    \
+  X(kTestXyzClash, "fileio", 5603, 255, "pdbcryst's test.xyz is its input or its output file")   \
   X(kXyzWholeOpen, "fileio", 780, 255, "XYZ file cannot be written")                               \
   X(kXyzAtomsOpen, "fileio", 810, 255, "XYZ file (arrays overload) cannot be written")             \
   X(kMolWholeOpen, "fileio", 840, 255, "mol file cannot be written")                               \

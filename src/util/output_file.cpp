@@ -14,11 +14,15 @@
 #include <vector>
 
 #include "fatal.h"
+#include "output_target.h"
+#include "signal_cleanup.h"
 #include "text_format.h"
 
 struct OutputFileState {
-  std::string path;
-  std::string temp;  // the temporary file; empty when the target is written in place
+  std::string path;    // as the caller named it, in every message
+  std::string target;  // the file that the temporary replaces: path with its links followed
+  std::string temp;    // the temporary file; empty when the target is written in place
+  int temp_slot = -1;  // its registration for removal on a signal
   FILE* fp = nullptr;
   std::unique_ptr<char[]> buffer;  // the stream's buffer while a temporary file is open
 };
@@ -59,6 +63,8 @@ void discard(OutputFileState* state) {
   if (state->fp != nullptr) std::fclose(state->fp);
   state->fp = nullptr;
   if (!state->temp.empty()) ::unlink(state->temp.c_str());
+  release_temporary(state->temp_slot);
+  state->temp_slot = -1;
   state->temp.clear();
   forget(state);
 }
@@ -88,13 +94,21 @@ std::string random_suffix() {
 }
 
 // Creates a new temporary file beside path, exclusively ("wx": never an existing file), with the
-// permissions fopen gives a new file under the umask. Null (errno set) when none can be created.
-FILE* create_temporary(const std::string& path, std::string* temp) {
+// permissions fopen gives a new file under the umask, registered for removal on a signal (slot).
+// Null (errno set) when none can be created.
+FILE* create_temporary(const std::string& path, std::string* temp, int* slot) {
   const std::string stem = temp_stem(path);
   for (int attempt = 0; attempt < kTempAttempts; attempt++) {
     *temp = stem + random_suffix();
+    const CleanupSignalsHeld held;
+    *slot = register_temporary(temp->c_str());
     FILE* fp = std::fopen(temp->c_str(), "wx");
-    if (fp != nullptr || errno != EEXIST) return fp;
+    if (fp != nullptr) return fp;
+    const int reason = errno;
+    release_temporary(*slot);
+    *slot = -1;
+    errno = reason;
+    if (reason != EEXIST) return nullptr;
   }
   return nullptr;
 }
@@ -115,21 +129,25 @@ bool take_target_mode(int fd, const struct stat& target) {
 // Outcomes of open_temporary.
 enum class TempOutcome { kOpened, kInPlace, kNotCreated };
 
-// Creates the temporary file beside state->path and opens its stream, with the owner and mode of
-// the target (null when there is none yet). kInPlace when the owner or mode cannot be kept,
-// kNotCreated (errno set) when no temporary file can be created.
-TempOutcome open_temporary(OutputFileState* state, const struct stat* target) {
+// Creates the temporary file beside the target and opens its stream, with the owner and mode of
+// the target when it exists. kInPlace when the owner or mode cannot be kept, kNotCreated (errno
+// set) when no temporary file can be created.
+TempOutcome open_temporary(OutputFileState* state, const WriteTarget& target) {
   std::string temp;
-  FILE* fp = create_temporary(state->path, &temp);
+  int slot = -1;
+  FILE* fp = create_temporary(target.path, &temp, &slot);
   if (fp == nullptr) return TempOutcome::kNotCreated;
-  if (target != nullptr && !take_target_mode(::fileno(fp), *target)) {
+  if (target.exists && !take_target_mode(::fileno(fp), target.status)) {
     std::fclose(fp);
     ::unlink(temp.c_str());
+    release_temporary(slot);
     return TempOutcome::kInPlace;
   }
   state->buffer.reset(new char[kTempBufferBytes]);
   std::setvbuf(fp, state->buffer.get(), _IOFBF, kTempBufferBytes);
+  state->target = target.path;
   state->temp = temp;
+  state->temp_slot = slot;
   state->fp = fp;
   return TempOutcome::kOpened;
 }
@@ -165,16 +183,24 @@ bool OutputFile::open(const char* path) {
   discard(state_.get());
   state_ = std::make_unique<OutputFileState>();
   state_->path = path;
-  struct stat target {};
-  const bool exists = ::lstat(path, &target) == 0;
-  if (!exists && errno != ENOENT) return false;
-  // A device, FIFO or link is written through; replacing it would swap it for a plain file.
-  const bool in_place = exists && !S_ISREG(target.st_mode);
-  if (exists && !in_place && ::access(path, W_OK) != 0) return false;
-  if (!in_place) {
-    const TempOutcome made = open_temporary(state_.get(), exists ? &target : nullptr);
+  // No file has an empty name (fopen fails alike); the temporary would be "..XXXXXX".
+  if (*path == '\0') {
+    errno = ENOENT;
+    return false;
+  }
+  const WriteTarget target = resolve_write_target(path);
+  if (target.error != 0) {
+    errno = target.error;
+    return false;
+  }
+  // A file that fopen could not open for writing is refused alike.
+  if (target.exists && !target.in_place && ::access(target.path.c_str(), W_OK) != 0) return false;
+  // A device, FIFO or link of /proc is written through by fopen below, which follows the same
+  // links; replacing it would swap it for a plain file.
+  if (!target.in_place) {
+    const TempOutcome made = open_temporary(state_.get(), target);
     // A folder that takes no new file: fopen would fail alike, and the caller says so.
-    if (made == TempOutcome::kNotCreated && !exists) return false;
+    if (made == TempOutcome::kNotCreated && !target.exists) return false;
     if (made == TempOutcome::kNotCreated) {
       fatal_error(places_.temp_failed,
                   strprintf("Failed to create a temporary file beside output file \"%s\": %s\n",
@@ -205,11 +231,14 @@ void OutputFile::commit() {
   if (std::fclose(fp) != 0) {
     fail(state, places_.write_failed, write_failure(path, errno));
   }
-  if (!state->temp.empty() && std::rename(state->temp.c_str(), path) != 0) {
+  if (!state->temp.empty() && std::rename(state->temp.c_str(), state->target.c_str()) != 0) {
     fail(state, places_.rename_failed,
          strprintf("Failed to replace output file \"%s\" by its temporary file \"%s\": %s\n", path,
                    state->temp.c_str(), std::strerror(errno)));
   }
+  // Released after the rename: a signal in between finds no temporary, and the target stays.
+  release_temporary(state->temp_slot);
+  state->temp_slot = -1;
   state->temp.clear();
   forget(state);
 }

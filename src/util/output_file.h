@@ -1,8 +1,12 @@
 // Output files that are written whole or not at all. A target that is a regular file or does not
 // exist is written to a temporary file beside it (".<name>.XXXXXX"), which replaces the target
 // only after every write, the flush and the close succeeded; so a failed run never leaves a cut
-// file, and an output that names the input cannot destroy it. Any other target (a device, a FIFO,
-// a symbolic link) is written in place and never replaced.
+// file, and an output that names the input cannot destroy it. A symbolic link is followed to the
+// file it names (output_target.h): that file is replaced and the link stays. Anything else (a
+// device, a FIFO, a link of /proc such as /dev/stdout) is written in place and never replaced.
+// A file with several hard links is separated from the others by its replacement. The temporary
+// is removed by a fatal error, by an unfinished OutputFile's destructor and, once the program has
+// installed the handlers of signal_cleanup.h, by the signals that end a run.
 #ifndef CVUTIL_OUTPUT_FILE_H
 #define CVUTIL_OUTPUT_FILE_H
 
@@ -32,9 +36,10 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Opens path for writing as text. Returns false, with errno set and nothing created, where
-  // fopen(path, "w") would fail (missing folder, no write permission, a directory): the caller
-  // reports that with its own place. Fatal (temp_failed) when the target exists but no temporary
-  // file can be created beside it. A fatal error anywhere removes the temporary file.
+  // fopen(path, "w") would fail (missing folder, no write permission, a directory, an empty
+  // name, a loop of links): the caller reports that with its own place. Fatal (temp_failed) when
+  // the target exists but no temporary file can be created beside it. A fatal error anywhere
+  // removes the temporary file.
   bool open(const char* path);
 
   // The open stream (null when not open); write to it with stdio, whose error indicator commit()

@@ -1,5 +1,6 @@
 // The programs on outputs that fail or that are no plain files: a full device or disk stops the
-// run with status 255 and leaves no cut file; links and devices are written through and stay.
+// run with status 255 and leaves no cut file; a link's file is replaced and the link stays, and
+// devices are written through and stay.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,15 +25,6 @@ std::string write_failure(const std::string& path) {
 
 std::string golden_file(const std::string& case_name, const std::string& name) {
   return read_file(golden_dir(case_name) + "/files/" + name);
-}
-
-// Names in a folder, hidden ones (a leftover temporary file) included.
-std::set<std::string> names_in(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    names.insert(e.path().filename().string());
-  }
-  return names;
 }
 
 mode_t file_type(const std::string& path) {
@@ -105,7 +97,7 @@ TEST(OutputFailures, OutputNamingTheInputOnAFullDiskKeepsTheInput) {
   EXPECT_EQ(disk.names(), (std::set<std::string>{kTmpfsFillerName, "x.cif"}));
 }
 
-TEST(OutputFailures, LinksAndDevicesAreWrittenThroughAndStay) {
+TEST(OutputFailures, LinksLeadToTheirFilesAndDevicesAreWrittenThrough) {
   RunFolder run_dir(kUreaCif);
   const TempDir& dir = run_dir.dir;
   const std::string expected = golden_file("symexpand_urea", "urea_P1.cif");
@@ -120,6 +112,7 @@ TEST(OutputFailures, LinksAndDevicesAreWrittenThroughAndStay) {
     EXPECT_EQ(file_type(dir.file(link)), S_IFLNK);
     EXPECT_EQ(mask_creation_date(read_file(dir.file(link))), expected);
   }
+  EXPECT_EQ(file_type(dir.file("new.cif")), S_IFREG);
   const ProgramRun run = run_program("symexpand", {run_dir.input, "/dev/null"}, dir.path());
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(file_type("/dev/null"), S_IFCHR);

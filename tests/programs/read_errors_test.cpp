@@ -8,40 +8,11 @@
 #include <vector>
 
 #include "run_program.h"
+#include "scoped_env.h"
 
 namespace {
 
 const std::string kPreloadLibrary = std::string(CV_BIN_DIR) + "/libfail_read_preload.so";
-
-// One environment variable for the programs started while it lives, restored afterwards; the
-// test process itself is not affected (its own libraries are loaded already).
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_value_ = old != nullptr;
-    if (had_value_) old_value_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_value_)
-      ::setenv(name_, old_value_.c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  bool had_value_ = false;
-  std::string old_value_;
-};
-
-std::string env_or_empty(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
 
 // One reader run as a process: program arguments with the input's name where INPUT stands.
 struct ReadErrorCase {
@@ -98,12 +69,9 @@ ProgramRun run_case(const ReadErrorCase& c, long long fail_after, FolderFiles* w
   if (fail_after < 0) {
     run = run_program(c.program, case_args(c), dir.path());
   } else {
-    const ScopedEnv preload("LD_PRELOAD", kPreloadLibrary);
+    const ScopedPreload preload(kPreloadLibrary);
     const ScopedEnv watched("CV_FAIL_READ_PATH", path);
     const ScopedEnv after("CV_FAIL_READ_AFTER", std::to_string(fail_after));
-    // The sanitizer runtime wants to come first; the preloaded library comes before it.
-    const ScopedEnv asan("ASAN_OPTIONS",
-                         env_or_empty("ASAN_OPTIONS") + ":verify_asan_link_order=0");
     run = run_program(c.program, case_args(c), dir.path());
   }
   *written = written_files(dir.path(), {c.input_name});

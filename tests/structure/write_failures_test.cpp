@@ -103,12 +103,6 @@ std::string write_failure(const std::string& path) {
          "\": No space left on device\n";
 }
 
-std::set<std::string> names_in(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
 TEST(WriterFailuresDeathTest, EveryWriterOnAFullDeviceStopsNamingTheFile) {
   for (const WriterCase& c : kWriters) {
     SCOPED_TRACE(c.name);

@@ -39,6 +39,7 @@ void FileIO::write_molsplit(const char* cif_path, const char* out_stub, bool ver
 
 void FileIO::write_cif_unwrap(const char* cif_path, const char* out_cif, bool verbose,
                               bool write_bond_files) {
+  check_cif_output_name(out_cif, true);
   read_crystal_molecules(cif_path, verbose, write_bond_files);
   std::printf("Writting crystal file \"%s\"\n", out_cif);
   std::fflush(stdout);

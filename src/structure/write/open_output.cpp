@@ -23,16 +23,23 @@ std::string open_failure_message(const char* path, OpenFailure failure) {
   return strprintf("ERROR: Failed to open output file \"%s\"\n", path);
 }
 
+[[noreturn]] void report_open_failure(const char* path, const FatalPlace& place,
+                                      OpenFailure failure) {
+  const std::string message = open_failure_message(path, failure);
+  if (failure == OpenFailure::kBareOnStdout) fatal_error(place, message);
+  fatal_error(place, "", message);
+}
+
 }  // namespace
 
 OutputFile open_output_file(const char* path, const FatalPlace& place, OpenFailure failure) {
   OutputFile file(kFileioOutputPlaces);
-  if (!file.open(path)) {
-    const std::string message = open_failure_message(path, failure);
-    if (failure == OpenFailure::kBareOnStdout) fatal_error(place, message);
-    fatal_error(place, "", message);
-  }
+  if (!file.open(path)) report_open_failure(path, place, failure);
   return file;
+}
+
+void refuse_empty_output_name(const char* path, const FatalPlace& place, OpenFailure failure) {
+  if (*path == '\0') report_open_failure(path, place, failure);
 }
 
 void progress_line(const char* format, ...) {

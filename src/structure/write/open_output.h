@@ -22,6 +22,10 @@ enum class OpenFailure {
 // failure a fatal error at place, with the message that failure names.
 OutputFile open_output_file(const char* path, const FatalPlace& place, OpenFailure failure);
 
+// Stops with the open failure of open_output_file when path is empty, the one name that no file
+// can have: a run checks it before it reads, instead of failing after all the work.
+void refuse_empty_output_name(const char* path, const FatalPlace& place, OpenFailure failure);
+
 // Prints a writer's progress line and flushes, only when bverbose_local is on.
 void progress_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -244,9 +244,12 @@ void write_run_rows(const FileIO& io, FILE* fp, const AtomRuns& runs) {
   }
 }
 
+// How the CIF writers word an output file that they cannot open.
+constexpr OpenFailure kCifOpenFailure = OpenFailure::kBareOnStdout;
+
 // Opens a CIF output file, or stops at the writer's fatal place.
 OutputFile open_cif_output(const char* path, const FatalPlace& place) {
-  return open_output_file(path, place, OpenFailure::kBareOnStdout);
+  return open_output_file(path, place, kCifOpenFailure);
 }
 
 }  // namespace
@@ -286,6 +289,11 @@ void put_cif_atom_row(RowBuffer& rows, const FileIO& io, int label_number, int a
   io.find_element_name_from_index(atype, symbol);
   rows.advance(put_cif_atom_row(rows.room(kCifRowRoom), symbol, std::strlen(symbol),
                                 LabelNumber(label_number), xyz));
+}
+
+void FileIO::check_cif_output_name(const char* path, bool unit_cell) const {
+  refuse_empty_output_name(path, unit_cell ? place::kUnitCellCifOpen : place::kCifWriteOpen,
+                           kCifOpenFailure);
 }
 
 void FileIO::write_data_cif(const char* path, bool fractional) {
