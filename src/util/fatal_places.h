@@ -51,7 +51,7 @@ struct FatalPlace {
   X(kPdbNoCell, "fileio", 5200, 255, "PDB file without a CRYST1 line")                             \
   X(kPdbUnknownElement, "fileio", 5201, 255, "PDB atom whose columns give no element")             \
   /* Reading an XYZ file */                                                                        \
-  X(kXyzBadCount, "fileio", 5300, 255, "XYZ count negative or beyond the int range")               \
+  X(kXyzBadCount, "fileio", 5300, 255, "XYZ count missing, negative or beyond the int range")      \
   X(kXyzTooFewLines, "fileio", 5301, 255, "fewer XYZ atom lines than the count")                   \
   X(kXyzShortLine, "fileio", 5302, 255, "XYZ atom line with fewer than four fields")               \
   X(kXyzUnknownElement, "fileio", 5303, 255, "XYZ element symbol of no element")                   \
