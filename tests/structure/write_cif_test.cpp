@@ -230,7 +230,7 @@ TEST(CifBlockName, BytesOutsidePrintableAsciiBecomeUnderscoresAndAnEmptyNameTheD
       // space, control characters and DEL; the printable ends "!" and "~" stay.
       {"caf\xc3\xa9\xa0x", "caf___x"},
       {"\xce\xb1-quartz", "__-quartz"},
-      {"bell\x07esc\x1b\x7f\x01", "bell_esc___"},
+      {"bell\x07" "esc\x1b\x7f\x01", "bell_esc___"},
       {"!edge~", "!edge~"},
       {"under_score-and.dot'quote", "under_score-and.dot'quote"},
   };
