@@ -14,6 +14,7 @@ const char* const kCrossingCif = "tests/data/cif_molecule_crossing_cell_face.cif
 const char* const kOverlapCif = "tests/data/cif_overlap_on_inversion_centre.cif";
 const char* const kNotWholeCif = "tests/data/cif_molecule_not_whole.cif";
 const char* const kBlankAfterTagsCif = "tests/data/cif_blank_line_after_atom_tags.cif";
+const char* const kBeyondMolColumnsCif = "tests/data/cif_molecule_beyond_mol_columns.cif";
 
 const GoldenCase kConversionCases[] = {
     // The bundled examples, one run per program; the stub defaults to the input name.
@@ -33,6 +34,12 @@ const GoldenCase kConversionCases[] = {
     // A molecule that cannot be made whole: place 2670, status 1, no file written.
     {"molsplit_molecule_not_whole", "molsplit", {"cif_molecule_not_whole.cif"}, {kNotWholeCif},
      ""},
+    // A coordinate of 100,000 angstrom: molsplit keeps the first mol file and stops at 5411
+    // before the second is written; xyzsplit writes both molecules.
+    {"molsplit_coordinate_beyond_mol_columns", "molsplit", {"cif_molecule_beyond_mol_columns.cif"},
+     {kBeyondMolColumnsCif}, ""},
+    {"xyzsplit_coordinate_beyond_mol_columns", "xyzsplit", {"cif_molecule_beyond_mol_columns.cif"},
+     {kBeyondMolColumnsCif}, ""},
     // A blank line after the atom-site tags: place 2165, no "Successfully done.", no file.
     {"xyzsplit_blank_line_after_atom_tags", "xyzsplit", {"cif_blank_line_after_atom_tags.cif"},
      {kBlankAfterTagsCif}, ""},
