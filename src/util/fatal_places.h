@@ -50,6 +50,8 @@ struct FatalPlace {
   /* Reading a PDB file */                                                                         \
   X(kPdbNoCell, "fileio", 5200, 255, "PDB file without a CRYST1 line")                             \
   X(kPdbUnknownElement, "fileio", 5201, 255, "PDB atom whose columns give no element")             \
+  X(kPdbNoAtomRecord, "fileio", 5202, 255, "PDB file without an ATOM record")                      \
+  X(kPdbNoAtomInFirstModel, "fileio", 5203, 255, "PDB ATOM records only after the first model")    \
   /* Reading an XYZ file */                                                                        \
   X(kXyzBadCount, "fileio", 5300, 255, "XYZ count missing, negative or beyond the int range")      \
   X(kXyzTooFewLines, "fileio", 5301, 255, "fewer XYZ atom lines than the count")                   \

@@ -15,6 +15,8 @@ const char* const kOverlapCif = "tests/data/cif_overlap_on_inversion_centre.cif"
 const char* const kNotWholeCif = "tests/data/cif_molecule_not_whole.cif";
 const char* const kBlankAfterTagsCif = "tests/data/cif_blank_line_after_atom_tags.cif";
 const char* const kBeyondMolColumnsCif = "tests/data/cif_molecule_beyond_mol_columns.cif";
+const char* const kThreeModelsPdb = "tests/data/pdb_three_models_water_and_hetatm_ion.pdb";
+const char* const kHetatmOnlyPdb = "tests/data/pdb_hetatm_only_framework.pdb";
 
 const GoldenCase kConversionCases[] = {
     // The bundled examples, one run per program; the stub defaults to the input name.
@@ -45,6 +47,12 @@ const GoldenCase kConversionCases[] = {
      {kBlankAfterTagsCif}, ""},
     {"symexpand_blank_line_after_atom_tags", "symexpand",
      {"cif_blank_line_after_atom_tags.cif", "out.cif"}, {kBlankAfterTagsCif}, ""},
+    // Three models with a HETATM ion each: the first model's ATOM records, two warnings.
+    {"pdbcryst_first_model_only", "pdbcryst",
+     {"pdb_three_models_water_and_hetatm_ion.pdb", "out.cif"}, {kThreeModelsPdb}, ""},
+    // HETATM records only: place 5202 before anything is written.
+    {"pdbcryst_hetatm_only", "pdbcryst", {"pdb_hetatm_only_framework.pdb", "out.cif"},
+     {kHetatmOnlyPdb}, ""},
     // A missing input file: the reader's open failure, status 255.
     {"xyzsplit_missing_input", "xyzsplit", {"missing.cif"}, {}, ""},
     {"pdbcryst_missing_input", "pdbcryst", {"missing.pdb", "out.cif"}, {}, ""},
