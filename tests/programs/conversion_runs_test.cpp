@@ -13,6 +13,7 @@ const char* const kUreaPdb = "examples/urea.pdb";
 const char* const kCrossingCif = "tests/data/cif_molecule_crossing_cell_face.cif";
 const char* const kOverlapCif = "tests/data/cif_overlap_on_inversion_centre.cif";
 const char* const kNotWholeCif = "tests/data/cif_molecule_not_whole.cif";
+const char* const kSecondNotWholeCif = "tests/data/cif_second_molecule_not_whole.cif";
 const char* const kBlankAfterTagsCif = "tests/data/cif_blank_line_after_atom_tags.cif";
 const char* const kBeyondMolColumnsCif = "tests/data/cif_molecule_beyond_mol_columns.cif";
 const char* const kThreeModelsPdb = "tests/data/pdb_three_models_water_and_hetatm_ion.pdb";
@@ -33,9 +34,16 @@ const GoldenCase kConversionCases[] = {
     // An atom on the inversion centre: the overlap warning, then one whole molecule.
     {"xyzsplit_overlap_warning", "xyzsplit", {"cif_overlap_on_inversion_centre.cif"},
      {kOverlapCif}, ""},
-    // A molecule that cannot be made whole: place 2670, status 1, no file written.
+    // A molecule that cannot be made whole: place 2670, status 1, no file written; the third line
+    // names the contact that the two sets of radii judge apart.
     {"molsplit_molecule_not_whole", "molsplit", {"cif_molecule_not_whole.cif"}, {kNotWholeCif},
      ""},
+    // The same for the second molecule, verbose: the first molecule's centre, then the failure
+    // naming molecule 2 and its own atom numbers.
+    {"xyzsplit_second_molecule_not_whole_verbose", "xyzsplit",
+     {"cif_second_molecule_not_whole.cif", "out", "-verbose"}, {kSecondNotWholeCif}, ""},
+    {"symexpand_second_molecule_not_whole", "symexpand",
+     {"cif_second_molecule_not_whole.cif", "out.cif"}, {kSecondNotWholeCif}, ""},
     // A coordinate of 100,000 angstrom: molsplit keeps the first mol file and stops at 5411
     // before the second is written; xyzsplit writes both molecules.
     {"molsplit_coordinate_beyond_mol_columns", "molsplit", {"cif_molecule_beyond_mol_columns.cif"},
