@@ -18,6 +18,17 @@ struct TwoAtoms {
   std::vector<double> x{0.0, 0.0, 0.0, 1.5, -2.25, 10.0};
 };
 
+using AtomsWriter = void (FileIO::*)(const char* path, int natoms, int* atypes, double* x);
+
+// The lines of the file that write gives for n hydrogen atoms at the origin.
+std::vector<std::string> hydrogens_at_origin(const std::string& path, int n, AtomsWriter write) {
+  std::vector<int> atypes(static_cast<size_t>(n), 1);
+  std::vector<double> coords(3 * atypes.size(), 0.0);
+  FileIO io;
+  (io.*write)(path.c_str(), n, atypes.data(), coords.data());
+  return lines_of(read_file(path));
+}
+
 }  // namespace
 
 TEST(XyzWriter, WritesCountCommentAndFixedWidthAtomLines) {
@@ -98,10 +109,8 @@ TEST(XyzWriter, WideNumbersAndManyAtomsWidenItsFreeLayout) {
   io.write_data_xyz(dir.file("w.xyz").c_str(), 1, &atype, x);
   EXPECT_EQ(lines_of(read_file(dir.file("w.xyz")))[2],
             " C -1000.0000000000 10000.0000000000   0.5000000000");
-  std::vector<int> atypes(4096, 1);
-  std::vector<double> coords(3 * 4096, 0.0);
-  io.write_data_xyz(dir.file("many.xyz").c_str(), 4096, atypes.data(), coords.data());
-  const std::vector<std::string> lines = lines_of(read_file(dir.file("many.xyz")));
+  const std::vector<std::string> lines =
+      hydrogens_at_origin(dir.file("many.xyz"), 4096, &FileIO::write_data_xyz);
   ASSERT_EQ(lines.size(), 4098u);
   EXPECT_EQ(lines[0], "4096");
 }
@@ -129,11 +138,8 @@ TEST(MolWriter, CoordinatesThatRoundIntoNineColumnsAreWritten) {
   }
   // 999 atoms still fit the three columns of the count.
   TempDir dir;
-  FileIO io;
-  std::vector<int> atypes(999, 1);
-  std::vector<double> coords(3 * 999, 0.0);
-  io.write_data_mol(dir.file("999.mol").c_str(), 999, atypes.data(), coords.data());
-  const std::vector<std::string> lines = lines_of(read_file(dir.file("999.mol")));
+  const std::vector<std::string> lines =
+      hydrogens_at_origin(dir.file("999.mol"), 999, &FileIO::write_data_mol);
   ASSERT_EQ(lines.size(), 1004u);
   EXPECT_EQ(lines[3], "999  0  0  0  0  0  0  0  0  0999 V2000");
 }
