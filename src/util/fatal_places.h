@@ -110,8 +110,8 @@ struct FatalPlace {
   X(kSupercellCifOpen, "fileio", 1628, 255, "supercell CIF cannot be written")                     \
   X(kSupercellPdbOpen, "fileio", 1768, 255, "supercell PDB cannot be written")                     \
   X(kSupercellTooLarge, "fileio", 5400, 255, "supercell with more atoms than an int holds")        \
-  X(kMolV2000TooManyAtoms, "fileio", 5410, 255, "mol file of more than 999 atoms")                  \
-  X(kMolV2000WideCoordinate, "fileio", 5411, 255, "mol coordinate wider than its 9 columns")        \
+  X(kMolV2000TooManyAtoms, "fileio", 5410, 255, "mol file of more than 999 atoms")                 \
+  X(kMolV2000WideCoordinate, "fileio", 5411, 255, "mol coordinate wider than its 9 columns")       \
   X(kBondFileOpen, "fileio", 3594, 255, "bond-list file cannot be written")                        \
   X(kCellvecFileOpen, "fileio", 3616, 255, "cell-vector file cannot be written")                   \
   X(kGaussianOpen, "fileio", 908, 255, "Gaussian input cannot be written")                         \

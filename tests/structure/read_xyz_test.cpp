@@ -25,7 +25,8 @@ TEST(ReadXyz, CountLineTakesTheLeadingInteger) {
     const char* count_line;
     int natoms;
   };
-  const Case cases[] = {{"3 atoms", 3}, {"  12", 12}, {"+2", 2}, {"\t4", 4}, {"0", 0}, {"0 atoms", 0}};
+  const Case cases[] = {{"3 atoms", 3}, {"  12", 12}, {"+2", 2},
+                        {"\t4", 4},      {"0", 0},     {"0 atoms", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count_line);
     std::string text = std::string(c.count_line) + "\ncomment\n";

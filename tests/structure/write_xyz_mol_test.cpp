@@ -168,7 +168,8 @@ TEST(MolWriterDeathTest, WhatTheV2000ColumnsCannotHoldIsFatalBeforeWriting) {
        "line 5411 : \nAtom 3 of .* has the coordinate y = -999.99996, which takes 10 columns"},
       {"z of 10000", 3, 1, 2, 10000.0, "line 5411 : \nAtom 1 of .* coordinate z = 10000, "},
       {"x rounding to 10000.0000", 3, 1, 0, 9999.99996, "line 5411 .*x = 9999.99996, "},
-      {"a 200,000 angstrom cell", 3, 3, 2, 123456.789, "line 5411 .*z = 123456.789, which takes 11"},
+      {"a 200,000 angstrom cell", 3, 3, 2, 123456.789,
+       "line 5411 .*z = 123456.789, which takes 11"},
       {"far beyond", 3, 2, 1, -1e300, "line 5411 .*y = -1e\\+300, which takes 307 columns"},
   };
   for (const Case& c : cases) {
@@ -178,7 +179,8 @@ TEST(MolWriterDeathTest, WhatTheV2000ColumnsCannotHoldIsFatalBeforeWriting) {
     write_file(path, "old text\n");
     std::vector<int> atypes(static_cast<size_t>(c.natoms), 6);
     std::vector<double> coords(3 * atypes.size(), 1.5);
-    if (c.atom > 0) coords[3 * static_cast<size_t>(c.atom - 1) + static_cast<size_t>(c.axis)] = c.value;
+    if (c.atom > 0)
+      coords[3 * static_cast<size_t>(c.atom - 1) + static_cast<size_t>(c.axis)] = c.value;
     EXPECT_FATAL(
         {
           FileIO io;

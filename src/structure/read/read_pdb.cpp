@@ -85,9 +85,9 @@ bool ends_model(std::string_view line) {
 
 // What the lines hold: the part read ends at the first ENDMDL or END record.
 struct PdbScan {
-  size_t stop = 0;        // index of the first ENDMDL or END record, or the line count
-  int natoms = 0;         // ATOM records before stop
-  int nhetatm = 0;        // HETATM records before stop, which are not read
+  size_t stop = 0;         // index of the first ENDMDL or END record, or the line count
+  int natoms = 0;          // ATOM records before stop
+  int nhetatm = 0;         // HETATM records before stop, which are not read
   int further_models = 0;  // models or frames after stop that hold ATOM records
 };
 
