@@ -351,8 +351,8 @@ void FileIO::make_listed_molecules_whole(bool verbose) {
   // One frontier serves the molecules joined one after another on a thread.
   const auto make_whole = [&](size_t m, bool print, JoinFrontier& frontier) {
     const int n = mol_natoms[m];
-    const JoinOutcome outcome = join_listed_molecule(*this, firsts[m], n, mol_atypes[m].data(),
-                                                     mol_x_s[m].data(), frontier);
+    JoinOutcome outcome = join_listed_molecule(*this, firsts[m], n, mol_atypes[m].data(),
+                                               mol_x_s[m].data(), frontier);
     if (joined(outcome, n))
       shift_molecule_centre(static_cast<int>(m) + 1, n, mol_atypes[m].data(), mol_x_s[m].data(),
                             print);
