@@ -363,7 +363,10 @@ class FileIO {
   void make_listed_molecules_whole(bool verbose);
   // The joining of make_whole_molecule, in the order of repeated find_bond_atom_one steps (found
   // through a periodic cell list): moves atoms next to their partners; returns the atoms placed.
-  int join_molecule_atoms(int natoms, const double* radii, double* x_s) const;
+  // When atoms are left over and placed_marks is given, it gets one mark per atom (nonzero:
+  // placed).
+  int join_molecule_atoms(int natoms, const double* radii, double* x_s,
+                          std::vector<char>* placed_marks = nullptr) const;
   // The centre step of make_whole_molecule: one-cell shift per axis whose mass-weighted centre
   // lies outside the cell, with the verbose centre lines.
   void shift_molecule_centre(int imol, int natoms, const int* atypes, double* x_s,

@@ -50,8 +50,10 @@ struct FatalPlace {
   /* Reading a PDB file */                                                                         \
   X(kPdbNoCell, "fileio", 5200, 255, "PDB file without a CRYST1 line")                             \
   X(kPdbUnknownElement, "fileio", 5201, 255, "PDB atom whose columns give no element")             \
+  X(kPdbNoAtomRecord, "fileio", 5202, 255, "PDB file without an ATOM record")                      \
+  X(kPdbNoAtomInFirstModel, "fileio", 5203, 255, "PDB ATOM records only after the first model")    \
   /* Reading an XYZ file */                                                                        \
-  X(kXyzBadCount, "fileio", 5300, 255, "XYZ count negative or beyond the int range")               \
+  X(kXyzBadCount, "fileio", 5300, 255, "XYZ count missing, negative or beyond the int range")      \
   X(kXyzTooFewLines, "fileio", 5301, 255, "fewer XYZ atom lines than the count")                   \
   X(kXyzShortLine, "fileio", 5302, 255, "XYZ atom line with fewer than four fields")               \
   X(kXyzUnknownElement, "fileio", 5303, 255, "XYZ element symbol of no element")                   \
@@ -109,6 +111,8 @@ struct FatalPlace {
   X(kSupercellCifOpen, "fileio", 1628, 255, "supercell CIF cannot be written")                     \
   X(kSupercellPdbOpen, "fileio", 1768, 255, "supercell PDB cannot be written")                     \
   X(kSupercellTooLarge, "fileio", 5400, 255, "supercell with more atoms than an int holds")        \
+  X(kMolV2000TooManyAtoms, "fileio", 5410, 255, "mol file of more than 999 atoms")                 \
+  X(kMolV2000WideCoordinate, "fileio", 5411, 255, "mol coordinate wider than its 9 columns")       \
   X(kBondFileOpen, "fileio", 3594, 255, "bond-list file cannot be written")                        \
   X(kCellvecFileOpen, "fileio", 3616, 255, "cell-vector file cannot be written")                   \
   X(kGaussianOpen, "fileio", 908, 255, "Gaussian input cannot be written")                         \

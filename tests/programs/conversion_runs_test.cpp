@@ -17,7 +17,11 @@ const char* const kUreaPdb = "examples/urea.pdb";
 const char* const kCrossingCif = "tests/data/cif_molecule_crossing_cell_face.cif";
 const char* const kOverlapCif = "tests/data/cif_overlap_on_inversion_centre.cif";
 const char* const kNotWholeCif = "tests/data/cif_molecule_not_whole.cif";
+const char* const kSecondNotWholeCif = "tests/data/cif_second_molecule_not_whole.cif";
 const char* const kBlankAfterTagsCif = "tests/data/cif_blank_line_after_atom_tags.cif";
+const char* const kBeyondMolColumnsCif = "tests/data/cif_molecule_beyond_mol_columns.cif";
+const char* const kThreeModelsPdb = "tests/data/pdb_three_models_water_and_hetatm_ion.pdb";
+const char* const kHetatmOnlyPdb = "tests/data/pdb_hetatm_only_framework.pdb";
 
 const GoldenCase kConversionCases[] = {
     // The bundled examples, one run per program; the stub defaults to the input name.
@@ -34,14 +38,33 @@ const GoldenCase kConversionCases[] = {
     // An atom on the inversion centre: the overlap warning, then one whole molecule.
     {"xyzsplit_overlap_warning", "xyzsplit", {"cif_overlap_on_inversion_centre.cif"},
      {kOverlapCif}, ""},
-    // A molecule that cannot be made whole: place 2670, status 1, no file written.
+    // A molecule that cannot be made whole: place 2670, status 1, no file written; the third line
+    // names the contact that the two sets of radii judge apart.
     {"molsplit_molecule_not_whole", "molsplit", {"cif_molecule_not_whole.cif"}, {kNotWholeCif},
      ""},
+    // The same for the second molecule, verbose: the first molecule's centre, then the failure
+    // naming molecule 2 and its own atom numbers.
+    {"xyzsplit_second_molecule_not_whole_verbose", "xyzsplit",
+     {"cif_second_molecule_not_whole.cif", "out", "-verbose"}, {kSecondNotWholeCif}, ""},
+    {"symexpand_second_molecule_not_whole", "symexpand",
+     {"cif_second_molecule_not_whole.cif", "out.cif"}, {kSecondNotWholeCif}, ""},
+    // A coordinate of 100,000 angstrom: molsplit keeps the first mol file and stops at 5411
+    // before the second is written; xyzsplit writes both molecules.
+    {"molsplit_coordinate_beyond_mol_columns", "molsplit", {"cif_molecule_beyond_mol_columns.cif"},
+     {kBeyondMolColumnsCif}, ""},
+    {"xyzsplit_coordinate_beyond_mol_columns", "xyzsplit", {"cif_molecule_beyond_mol_columns.cif"},
+     {kBeyondMolColumnsCif}, ""},
     // A blank line after the atom-site tags: place 2165, no "Successfully done.", no file.
     {"xyzsplit_blank_line_after_atom_tags", "xyzsplit", {"cif_blank_line_after_atom_tags.cif"},
      {kBlankAfterTagsCif}, ""},
     {"symexpand_blank_line_after_atom_tags", "symexpand",
      {"cif_blank_line_after_atom_tags.cif", "out.cif"}, {kBlankAfterTagsCif}, ""},
+    // Three models with a HETATM ion each: the first model's ATOM records, two warnings.
+    {"pdbcryst_first_model_only", "pdbcryst",
+     {"pdb_three_models_water_and_hetatm_ion.pdb", "out.cif"}, {kThreeModelsPdb}, ""},
+    // HETATM records only: place 5202 before anything is written.
+    {"pdbcryst_hetatm_only", "pdbcryst", {"pdb_hetatm_only_framework.pdb", "out.cif"},
+     {kHetatmOnlyPdb}, ""},
     // A missing input file: the reader's open failure, status 255.
     {"xyzsplit_missing_input", "xyzsplit", {"missing.cif"}, {}, ""},
     {"pdbcryst_missing_input", "pdbcryst", {"missing.pdb", "out.cif"}, {}, ""},

@@ -2,6 +2,7 @@
 // the printf formats give for every kind of value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -27,6 +28,12 @@ std::string printf_mol_line(const char* symbol, const double* x) {
   std::snprintf(buf, sizeof buf, " %9.4f %9.4f %9.4f %-2s  0  0  0  0  0  0  0  0  0  0\n", x[0],
                 x[1], x[2], symbol);
   return buf;
+}
+
+// Characters of v as the "%9.4f" of a mol coordinate prints it.
+int printf_mol_field_width(double v) {
+  char buf[1200];
+  return std::snprintf(buf, sizeof buf, "%9.4f", v);
 }
 
 // Values where rounding or padding could go astray: exact ties at the last decimal kept (2^-11
@@ -82,21 +89,41 @@ TEST(FixedPointWriter, XyzAndMolLinesEqualThePrintfFormats) {
   FileIO io;
   TempDir dir;
   io.write_data_xyz(dir.file("a.xyz").c_str(), n, types.data(), x.data());
-  io.write_data_mol(dir.file("a.mol").c_str(), n, types.data(), x.data());
   std::string xyz = std::to_string(n) + "\nmol xyz file\n";
-  std::string mol = "Molecule\nCreated by CIRVA\n\n";
-  char counts[64];
-  std::snprintf(counts, sizeof counts, "%3d  0  0  0  0  0  0  0  0  0999 V2000\n", n);
-  mol += counts;
   char symbol[3];
   for (int i = 0; i < n; i++) {
     io.find_element_name_from_index(types[i], symbol);
     xyz += printf_xyz_line(symbol, &x[3 * i]);
-    mol += printf_mol_line(symbol, &x[3 * i]);
   }
-  mol += "M  END\n";
   EXPECT_EQ(read_file(dir.file("a.xyz")), xyz);
-  EXPECT_EQ(read_file(dir.file("a.mol")), mol);
+
+  // A mol file takes at most 999 atoms whose coordinates print in nine columns (wider ones are
+  // refused before writing): the atoms that fit go out in files of up to 999.
+  std::vector<double> mol_x;
+  std::vector<int> mol_types;
+  for (int i = 0; i < n; i++) {
+    bool fits = true;
+    for (int k = 0; k < 3; k++) fits = fits && printf_mol_field_width(x[3 * i + k]) <= 9;
+    if (!fits) continue;
+    mol_x.insert(mol_x.end(), &x[3 * i], &x[3 * i] + 3);
+    mol_types.push_back(types[i]);
+  }
+  ASSERT_GT(mol_types.size(), 3000u);
+  const size_t kMolMaxAtoms = 999;
+  for (size_t first = 0; first < mol_types.size(); first += kMolMaxAtoms) {
+    const int count = static_cast<int>(std::min(kMolMaxAtoms, mol_types.size() - first));
+    io.write_data_mol(dir.file("a.mol").c_str(), count, &mol_types[first], &mol_x[3 * first]);
+    std::string mol = "Molecule\nCreated by CIRVA\n\n";
+    char counts[64];
+    std::snprintf(counts, sizeof counts, "%3d  0  0  0  0  0  0  0  0  0999 V2000\n", count);
+    mol += counts;
+    for (int i = 0; i < count; i++) {
+      io.find_element_name_from_index(mol_types[first + i], symbol);
+      mol += printf_mol_line(symbol, &mol_x[3 * (first + i)]);
+    }
+    mol += "M  END\n";
+    EXPECT_EQ(read_file(dir.file("a.mol")), mol) << "atoms from " << first;
+  }
 }
 
 TEST(FixedPointWriter, CifAtomRowsEqualThePrintfFormat) {

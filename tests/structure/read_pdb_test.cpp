@@ -44,7 +44,8 @@ std::vector<double> to_fractional(const FileIO& io, double x, double y, double z
 TEST(PdbReader, ReadsOnlyRecordsThatBeginWithTheirName) {
   FileIO io;
   const std::string out = read_pdb(io, kData + "/pdb_remark_mentions_atom_and_cryst1.pdb");
-  // REMARK lines mentioning ATOM or CRYST1, ANISOU, HETATM, SCALE, TER and END are not read.
+  // REMARK lines mentioning ATOM or CRYST1, ANISOU, HETATM, SCALE, TER and END are not read; the
+  // HETATM record is counted in a warning.
   EXPECT_EQ(out,
             "  natoms = 2\n"
             "  Cell lattice a = 10\n"
@@ -52,7 +53,8 @@ TEST(PdbReader, ReadsOnlyRecordsThatBeginWithTheirName) {
             "  Cell lattice c = 30\n"
             "  Cell lattice alpha = 90\n"
             "  Cell lattice beta  = 90\n"
-            "  Cell lattice gamma = 90\n");
+            "  Cell lattice gamma = 90\n"
+            "WARNING: HETATM records not read: 1; atoms are read from ATOM records only\n");
   ASSERT_EQ(io.natoms_cif, 2);
   EXPECT_EQ(io.cif_atypes, (std::vector<int>{6, 7}));
   EXPECT_EQ(io.cif_x, (std::vector<double>{5.0, 5.0, 15.0, -1.0, 22.0, 31.5}));
@@ -227,27 +229,144 @@ TEST(PdbReader, CrlfLinesReadLikeLfLines) {
   EXPECT_EQ(a.cif_x_s, b.cif_x_s);
 }
 
-TEST(PdbReader, OnlyHetatmGivesNoAtomsAndASecondReadReplacesTheFirst) {
+TEST(PdbReader, ASecondReadReplacesTheFirst) {
   TempDir dir;
   const std::string first = dir.file("first.pdb");
-  const std::string hetatm = dir.file("hetatm.pdb");
+  const std::string second = dir.file("second.pdb");
   write_file(first, std::string(kCell102030) +
                         atom_line(" C  ", "   1.000", "   2.000", "   3.000", " C") + "\n" +
                         atom_line(" N  ", "   4.000", "   5.000", "   6.000", " N") + "\n");
-  std::string het = atom_line(" C  ", "   1.000", "   2.000", "   3.000", " C");
-  het.replace(0, 6, "HETATM");
-  write_file(hetatm, "CRYST1    8.000    8.000    8.000  90.00  90.00  90.00 P 1           1\n" +
-                         het + "\n");
+  write_file(second, "CRYST1    8.000    8.000    8.000  90.00  90.00  90.00 P 1           1\n" +
+                         atom_line(" O  ", "   7.000", "   0.500", "   1.000", " O") + "\n");
   FileIO io;
   read_pdb(io, first);
   ASSERT_EQ(io.natoms_cif, 2);
-  const std::string out = read_pdb(io, hetatm);
-  EXPECT_EQ(out.substr(0, 13), "  natoms = 0\n");
-  EXPECT_EQ(io.natoms_cif, 0);
-  EXPECT_TRUE(io.cif_atypes.empty());
-  EXPECT_TRUE(io.cif_x.empty());
-  EXPECT_TRUE(io.cif_x_s.empty());
+  read_pdb(io, second);
+  EXPECT_EQ(io.natoms_cif, 1);
+  EXPECT_EQ(io.cif_atypes, (std::vector<int>{8}));
+  EXPECT_EQ(io.cif_x, (std::vector<double>{7.0, 0.5, 1.0}));
+  EXPECT_EQ(io.cif_x_s.size(), 3u);
   EXPECT_EQ(io.cell_latt[0], 8.0);
+}
+
+// The atoms are those of the first model: the read ends at the first ENDMDL or END record, the
+// cell is the last CRYST1 before it, and the HETATM records counted are those before it too.
+TEST(PdbReader, ReadsTheFirstModelAndWarnsOfTheRest) {
+  FileIO io;
+  const std::string out = read_pdb(io, kData + "/pdb_three_models_water_and_hetatm_ion.pdb");
+  EXPECT_EQ(out,
+            "  natoms = 3\n"
+            "  Cell lattice a = 12\n"
+            "  Cell lattice b = 12\n"
+            "  Cell lattice c = 12\n"
+            "  Cell lattice alpha = 90\n"
+            "  Cell lattice beta  = 90\n"
+            "  Cell lattice gamma = 90\n"
+            "WARNING: HETATM records not read: 1; atoms are read from ATOM records only\n"
+            "WARNING: further models or frames not read: 2; the atoms are those before the ENDMDL "
+            "record at line 8\n");
+  EXPECT_EQ(io.cif_atypes, (std::vector<int>{8, 1, 1}));
+  EXPECT_EQ(io.cif_x, (std::vector<double>{6.0, 6.0, 6.0, 6.957, 6.0, 6.0, 5.76, 6.927, 6.0}));
+}
+
+// Frames of a trajectory, each with its own cell and an END record (the last may lack it), and
+// the forms of the records that end a model.
+TEST(PdbReader, TheFirstEndOrEndmdlRecordEndsTheRead) {
+  const std::string cell1 = kCell102030;
+  const std::string cell2 =
+      "CRYST1   40.000   40.000   40.000  90.00  90.00  90.00 P 1           1\n";
+  const std::string a1 = atom_line(" C  ", "   1.000", "   1.000", "   1.000", " C") + "\n";
+  const std::string a2 = atom_line(" N  ", "   2.000", "   2.000", "   2.000", " N") + "\n";
+  const std::string a3 = atom_line(" O  ", "   3.000", "   3.000", "   3.000", " O") + "\n";
+  const std::string het = "HETATM    9 NA    NA A   2       5.000   5.000   5.000  1.00  0.00"
+                          "          NA  \n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<int> atypes;
+    double cell_a;
+    const char* warnings;
+  };
+  const Case cases[] = {
+      {"frames ended by END, the last one without", cell1 + a1 + a2 + "END\n" + cell2 + a3 +
+       "END\n" + cell2 + a3 + a3, {6, 7}, 10.0,
+       "WARNING: further models or frames not read: 2; the atoms are those before the END record "
+       "at line 4\n"},
+      {"one model, its ENDMDL, CONECT and END", "MODEL        1\n" + cell1 + a1 + het +
+       "ENDMDL\nCONECT    1    2\nEND\n", {6}, 10.0,
+       "WARNING: HETATM records not read: 1; atoms are read from ATOM records only\n"},
+      {"ENDMDL then END after each model", cell1 + "MODEL 1\n" + a1 + "ENDMDL\nEND\nMODEL 2\n" +
+       a2 + a3 + "ENDMDL\nEND\n", {6}, 10.0,
+       "WARNING: further models or frames not read: 1; the atoms are those before the ENDMDL "
+       "record at line 4\n"},
+      {"HETATM of later models not counted", cell1 + a1 + het + "ENDMDL\n" + a2 + het + het,
+       {6}, 10.0,
+       "WARNING: HETATM records not read: 1; atoms are read from ATOM records only\n"
+       "WARNING: further models or frames not read: 1; the atoms are those before the ENDMDL "
+       "record at line 4\n"},
+      {"only HETATM after the END", cell1 + a1 + "END\n" + het + "END\n", {6}, 10.0, ""},
+      {"CR LF, padded END", cell1 + a1 + "END   \r\n" + a2, {6}, 10.0,
+       "WARNING: further models or frames not read: 1; the atoms are those before the END record "
+       "at line 3\n"},
+      {"old file: END with its identifier in columns 73-80",
+       cell1 + a1 + "END" + std::string(69, ' ') + "1GDR 216\n" + a2, {6}, 10.0,
+       "WARNING: further models or frames not read: 1; the atoms are those before the END record "
+       "at line 3\n"},
+      {"ENDX, ENDING and REMARK END are no end", cell1 + a1 + "ENDX\nENDING\nREMARK END\n" + a2,
+       {6, 7}, 10.0, ""},
+      {"a cell after the end is not read", cell1 + a1 + "END\n" + cell2, {6}, 10.0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("m.pdb");
+    write_file(path, c.text);
+    FileIO io;
+    const std::string out = read_pdb(io, path);
+    EXPECT_EQ(out.substr(0, 12), "  natoms = " + std::to_string(c.atypes.size()));
+    const std::string::size_type warning = out.find("WARNING");
+    EXPECT_EQ(warning == std::string::npos ? "" : out.substr(warning), c.warnings);
+    EXPECT_EQ(io.cif_atypes, c.atypes);
+    EXPECT_EQ(io.cell_latt[0], c.cell_a);
+  }
+}
+
+TEST(PdbReaderDeathTest, NoAtomRecordToReadIsFatal) {
+  const std::string het = "HETATM    9 NA    NA A   2       5.000   5.000   5.000  1.00  0.00"
+                          "          NA  \n";
+  const std::string a1 = atom_line(" C  ", "   1.000", "   1.000", "   1.000", " C") + "\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string regex;
+  };
+  const Case cases[] = {
+      {"HETATM records only", std::string(kCell102030) + het + het + "END\n",
+       "^\nERROR  durezuzir : fileio : line 5202 : \nNo ATOM record in PDB file \"[^\"]*in.pdb\": "
+       "atoms are read from ATOM records only; HETATM records \\(2 here\\) are not read\n$"},
+      {"no record at all", "", "line 5202 : \nNo ATOM record in PDB file .*\\(0 here\\)"},
+      {"atoms after the first model only",
+       std::string(kCell102030) + "MODEL 1\n" + het + "ENDMDL\nMODEL 2\n" + a1 + "ENDMDL\n",
+       "^\nERROR  durezuzir : fileio : line 5203 : \nNo ATOM record before the first ENDMDL or END "
+       "record \\(line 4\\) of PDB file \"[^\"]*in.pdb\": only the first model or frame is read, "
+       "and HETATM records are not read\n$"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("in.pdb");
+    write_file(path, c.text);
+    EXPECT_FATAL(
+        {
+          FileIO io;
+          io.read_data_pdb(path.c_str());
+        },
+        255, c.regex);
+  }
+  FileIO io;
+  const std::string path = kData + "/pdb_hetatm_only_framework.pdb";
+  EXPECT_FATAL(io.read_data_pdb(path.c_str()), 255,
+               "line 5202 : \nNo ATOM record in PDB file \"" + path + "\": .*\\(3 here\\)");
 }
 
 TEST(PdbReaderDeathTest, MissingFileStopsAtPlace950) {

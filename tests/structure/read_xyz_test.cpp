@@ -25,7 +25,8 @@ TEST(ReadXyz, CountLineTakesTheLeadingInteger) {
     const char* count_line;
     int natoms;
   };
-  const Case cases[] = {{"3 atoms", 3}, {"  12", 12}, {"+2", 2}, {"", 0}, {"none", 0}, {"0", 0}};
+  const Case cases[] = {{"3 atoms", 3}, {"  12", 12}, {"+2", 2},
+                        {"\t4", 4},      {"0", 0},     {"0 atoms", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count_line);
     std::string text = std::string(c.count_line) + "\ncomment\n";
@@ -119,6 +120,11 @@ TEST(ReadXyzDeathTest, BrokenFilesStopWithTheirPlace) {
     const char* regex;
   };
   const Case cases[] = {
+      {"count line of a word", "abc\ncomment\n", "line 5300 .*No atom count in line 1 of XYZ file"},
+      {"empty count line", "\ncomment\nC 0 0 0\n", "line 5300 .*No atom count in line 1"},
+      {"sign without digits", "- 2\n\nC 0 0 0\n", "line 5300 .*No atom count in line 1"},
+      {"decimal point first", ".5\n\nC 0 0 0\n", "line 5300 .*No atom count in line 1"},
+      {"empty file", "", "line 5300 .*No atom count in line 1"},
       {"negative count", "-2\n\nC 0 0 0\nC 0 0 0\n", "line 5300 .*Invalid atom count -2 in line 1"},
       {"count beyond int", "3000000000\n\nC 0 0 0\n", "line 5300 .*Invalid atom count 3000000000"},
       {"too few atom lines", "3\n\nC 0 0 0\nC 0 0 0\n",

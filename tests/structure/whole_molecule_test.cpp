@@ -101,17 +101,58 @@ TEST(FindBondAtomOne, EmptyAndSeedSearches) {
   EXPECT_EQ(x_s[3], 0.9);
 }
 
+// A molecule that the joining cannot complete: the two lines of the count, then the first
+// unplaced atom that the separation's radii bond to a placed atom, its nearest such placed atom,
+// their distance and both bounds. C-H: separation 1.15 x (0.77 + 0.35) = 1.288, covalent
+// 1.15 x (0.72 + 0.32) = 1.196 angstrom.
 TEST(MakeWholeMoleculeDeathTest, ContactThatCovalentRadiiRefuseIsFatalWithStatus1) {
+  struct Case {
+    const char* name;
+    int imol;
+    std::vector<int> atypes;
+    std::vector<double> x_s;
+    int nplaced;
+    const char* contact;
+  };
+  const char* const kBounds =
+      ", below the separation's bound of 1.2880 angstrom \\(1.15 x bonding radii\\) but not "
+      "below the covalent bound of 1.1960 angstrom \\(1.15 x covalent radii\\)\n$";
+  const Case cases[] = {
+      // C-C 1.5 angstrom joins; the H sits 1.25 angstrom from the second C, 2.75 from the first.
+      {"partner placed second", 1, {6, 1, 6}, {0.5, 0.5, 0.5, 0.775, 0.5, 0.5, 0.65, 0.5, 0.5}, 2,
+       "Molecule 1: atom 2 \\(H\\) lies 1.2500 angstrom from placed atom 3 \\(C\\)"},
+      // The H is 1.2806 from the first C and 1.2207 from the second: the nearer one is named.
+      {"nearest placed partner", 3, {6, 6, 1}, {0.5, 0.5, 0.5, 0.65, 0.5, 0.5, 0.58, 0.6, 0.5}, 2,
+       "Molecule 3: atom 3 \\(H\\) lies 1.2207 angstrom from placed atom 2 \\(C\\)"},
+      // Two H left over: the lower-numbered one (1.28 from C 1) is named, not the nearer H 4.
+      {"first unplaced atom", 7, {6, 1, 6, 1},
+       {0.5, 0.5, 0.5, 0.5, 0.628, 0.5, 0.35, 0.5, 0.5, 0.225, 0.5, 0.5}, 2,
+       "Molecule 7: atom 2 \\(H\\) lies 1.2800 angstrom from placed atom 1 \\(C\\)"},
+      // Across the face x = 0: measured over the nearest image, 0.125 of the cell.
+      {"across a face", 12, {6, 1}, {0.02, 0.5, 0.5, 0.895, 0.5, 0.5}, 1,
+       "Molecule 12: atom 2 \\(H\\) lies 1.2500 angstrom from placed atom 1 \\(C\\)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileIO io;
+    make_cell(io, 10, 10, 10);
+    std::vector<double> x_s = c.x_s;
+    const int natoms = static_cast<int>(c.atypes.size());
+    EXPECT_FATAL(io.make_whole_molecule(c.imol, natoms, c.atypes.data(), x_s.data(), false), 1,
+                 "line 2670 : \n"
+                 "Not all atoms are bonded in the molecule!\n"
+                 "nat_bonded = " +
+                     std::to_string(c.nplaced) + ", natoms = " + std::to_string(natoms) + "\n" +
+                     c.contact + kBounds);
+  }
+  // Atoms that no set of radii bonds (only a caller outside the crystal runs passes such).
   FileIO io;
   make_cell(io, 10, 10, 10);
-  // C-C 1.5 angstrom joins; the H sits 1.25 angstrom from a C: bonded for the separation
-  // (below 1.288) but not for covalent radii (1.196).
-  const int atypes[3] = {6, 1, 6};
-  double x_s[9] = {0.5, 0.5, 0.5, 0.775, 0.5, 0.5, 0.65, 0.5, 0.5};
-  EXPECT_FATAL(io.make_whole_molecule(1, 3, atypes, x_s, false), 1,
-               "line 2670 : \n"
-               "Not all atoms are bonded in the molecule!\n"
-               "nat_bonded = 2, natoms = 3\n");
+  const int atypes[2] = {6, 6};
+  double x_s[6] = {0.5, 0.5, 0.5, 0.8, 0.5, 0.5};
+  EXPECT_FATAL(io.make_whole_molecule(5, 2, atypes, x_s, false), 1,
+               "nat_bonded = 1, natoms = 2\nMolecule 5: no unplaced atom lies within the "
+               "separation's bound of a placed atom\n$");
 }
 
 TEST(MakeWholeMoleculeDeathTest, UnknownElementIsFatalNotARead) {

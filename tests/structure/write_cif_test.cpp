@@ -210,7 +210,7 @@ TEST(CifWriterDeathTest, UnopenableFileStopsAtTheWritersPlace) {
       "ERROR  durezuzir : fileio : line 1136 : \nFailed to open output file " + path + "\n");
 }
 
-TEST(CifBlockName, WhiteSpaceBecomesUnderscoresAndAnEmptyNameTheDefault) {
+TEST(CifBlockName, BytesOutsidePrintableAsciiBecomeUnderscoresAndAnEmptyNameTheDefault) {
   struct Case {
     std::string identifier;
     std::string block_name;
@@ -226,8 +226,12 @@ TEST(CifBlockName, WhiteSpaceBecomesUnderscoresAndAnEmptyNameTheDefault) {
       // Printed with "%s", a name ends at its first NUL.
       {std::string("cut\0here", 8), "cut"},
       {std::string("\0rest", 5), "cirva"},
-      // Bytes outside ASCII are no white space in the C locale (no-break space, UTF-8 letters).
-      {"caf\xc3\xa9\xa0x", "caf\xc3\xa9\xa0x"},
+      // Every byte outside printable ASCII: each byte of a UTF-8 letter, a Latin-1 no-break
+      // space, control characters and DEL; the printable ends "!" and "~" stay.
+      {"caf\xc3\xa9\xa0x", "caf___x"},
+      {"\xce\xb1-quartz", "__-quartz"},
+      {"bell\x07" "esc\x1b\x7f\x01", "bell_esc___"},
+      {"!edge~", "!edge~"},
       {"under_score-and.dot'quote", "under_score-and.dot'quote"},
   };
   for (const Case& c : cases) {

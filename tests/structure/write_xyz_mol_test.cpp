@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,17 @@ struct TwoAtoms {
   std::vector<int> atypes{6, 17};
   std::vector<double> x{0.0, 0.0, 0.0, 1.5, -2.25, 10.0};
 };
+
+using AtomsWriter = void (FileIO::*)(const char* path, int natoms, int* atypes, double* x);
+
+// The lines of the file that write gives for n hydrogen atoms at the origin.
+std::vector<std::string> hydrogens_at_origin(const std::string& path, int n, AtomsWriter write) {
+  std::vector<int> atypes(static_cast<size_t>(n), 1);
+  std::vector<double> coords(3 * atypes.size(), 0.0);
+  FileIO io;
+  (io.*write)(path.c_str(), n, atypes.data(), coords.data());
+  return lines_of(read_file(path));
+}
 
 }  // namespace
 
@@ -88,26 +101,107 @@ TEST(XyzMolWriters, PlaceholderRowPrintsTwoBlanks) {
             "    1.0000    2.0000    3.0000     0  0  0  0  0  0  0  0  0  0");
 }
 
-TEST(XyzMolWriters, WideNumbersPushTheRestOfTheLineRight) {
+TEST(XyzWriter, WideNumbersAndManyAtomsWidenItsFreeLayout) {
   TempDir dir;
   FileIO io;
   int atype = 6;
   double x[3] = {-1000.0, 10000.0, 0.5};
-  io.write_data_mol(dir.file("w.mol").c_str(), 1, &atype, x);
   io.write_data_xyz(dir.file("w.xyz").c_str(), 1, &atype, x);
-  EXPECT_EQ(lines_of(read_file(dir.file("w.mol")))[4],
-            " -1000.0000 10000.0000    0.5000 C   0  0  0  0  0  0  0  0  0  0");
   EXPECT_EQ(lines_of(read_file(dir.file("w.xyz")))[2],
             " C -1000.0000000000 10000.0000000000   0.5000000000");
+  const std::vector<std::string> lines =
+      hydrogens_at_origin(dir.file("many.xyz"), 4096, &FileIO::write_data_xyz);
+  ASSERT_EQ(lines.size(), 4098u);
+  EXPECT_EQ(lines[0], "4096");
+}
 
-  // A thousand atoms widen the count field of the counts line.
-  std::vector<int> atypes(1000, 1);
-  std::vector<double> coords(3000, 0.0);
-  io.write_data_mol(dir.file("many.mol").c_str(), 1000, atypes.data(), coords.data());
-  const std::vector<std::string> lines = lines_of(read_file(dir.file("many.mol")));
-  ASSERT_EQ(lines.size(), 1005u);
-  EXPECT_EQ(lines[3], "1000  0  0  0  0  0  0  0  0  0999 V2000");
-  EXPECT_EQ(lines[1004], "M  END");
+// The edges of the nine coordinate columns: what rounds to at most nine characters is written.
+TEST(MolWriter, CoordinatesThatRoundIntoNineColumnsAreWritten) {
+  struct Case {
+    double value;
+    const char* field;
+  };
+  const Case cases[] = {
+      {-999.9999, "-999.9999"}, {-999.99994, "-999.9999"}, {9999.9999, "9999.9999"},
+      {9999.99994, "9999.9999"}, {-0.0, "  -0.0000"},      {-99.99996, "-100.0000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    TempDir dir;
+    FileIO io;
+    int atype = 6;
+    double x[3] = {0.0, c.value, 0.0};
+    io.write_data_mol(dir.file("edge.mol").c_str(), 1, &atype, x);
+    const std::string line = lines_of(read_file(dir.file("edge.mol")))[4];
+    EXPECT_EQ(line.size(), 63u);
+    EXPECT_EQ(line.substr(11, 9), c.field);
+  }
+  // 999 atoms still fit the three columns of the count.
+  TempDir dir;
+  const std::vector<std::string> lines =
+      hydrogens_at_origin(dir.file("999.mol"), 999, &FileIO::write_data_mol);
+  ASSERT_EQ(lines.size(), 1004u);
+  EXPECT_EQ(lines[3], "999  0  0  0  0  0  0  0  0  0999 V2000");
+}
+
+// A value that takes a tenth column (by itself or by its rounding), or a count of four digits,
+// stops the writer before it writes anything: an existing file keeps its text.
+TEST(MolWriterDeathTest, WhatTheV2000ColumnsCannotHoldIsFatalBeforeWriting) {
+  struct Case {
+    const char* name;
+    int natoms;
+    int atom;        // atom (from 1) given the wide value, 0 for none
+    int axis;        // 0, 1, 2 for x, y, z
+    double value;
+    const char* regex;
+  };
+  const Case cases[] = {
+      {"1000 atoms", 1000, 0, 0, 0.0,
+       "line 5410 : \nThe molecule of mol file \"[^\"]*old.mol\" has 1000 atoms, more than the "
+       "999 that the counts line of a V2000 file holds; XYZ files \\(xyzsplit\\) have no such "
+       "limit\n"},
+      {"4096 atoms", 4096, 0, 0, 0.0, "line 5410 : \nThe molecule of mol file .* has 4096 atoms"},
+      {"x of -1000", 3, 2, 0, -1000.0,
+       "line 5411 : \nAtom 2 of the molecule of mol file \"[^\"]*old.mol\" has the coordinate "
+       "x = -1000, which takes 10 columns with 4 decimals, more than the 9 of a V2000 atom line"},
+      {"y rounding to -1000.0000", 3, 3, 1, -999.99996,
+       "line 5411 : \nAtom 3 of .* has the coordinate y = -999.99996, which takes 10 columns"},
+      {"z of 10000", 3, 1, 2, 10000.0, "line 5411 : \nAtom 1 of .* coordinate z = 10000, "},
+      {"x rounding to 10000.0000", 3, 1, 0, 9999.99996, "line 5411 .*x = 9999.99996, "},
+      {"a 200,000 angstrom cell", 3, 3, 2, 123456.789,
+       "line 5411 .*z = 123456.789, which takes 11"},
+      {"far beyond", 3, 2, 1, -1e300, "line 5411 .*y = -1e\\+300, which takes 307 columns"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("old.mol");
+    write_file(path, "old text\n");
+    std::vector<int> atypes(static_cast<size_t>(c.natoms), 6);
+    std::vector<double> coords(3 * atypes.size(), 1.5);
+    if (c.atom > 0)
+      coords[3 * static_cast<size_t>(c.atom - 1) + static_cast<size_t>(c.axis)] = c.value;
+    EXPECT_FATAL(
+        {
+          FileIO io;
+          io.write_data_mol(path.c_str(), c.natoms, atypes.data(), coords.data());
+        },
+        255, c.regex);
+    // The whole-structure overload holds the same limits.
+    EXPECT_FATAL(
+        {
+          FileIO io;
+          io.natoms_cif = c.natoms;
+          io.cif_atypes = atypes;
+          io.cif_x = coords;
+          io.write_data_mol(path.c_str());
+        },
+        255, c.regex);
+    EXPECT_EQ(read_file(path), "old text\n");
+    const auto entries = std::distance(std::filesystem::directory_iterator(dir.path()),
+                                       std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, 1) << "a temporary file left beside old.mol";
+  }
 }
 
 TEST(XyzMolWriters, WholeStructureAndAtomListOverloadsWriteIdenticalFiles) {

@@ -49,10 +49,12 @@ bool join_image(const double latt[3][3], const Vec3& xi, const Vec3& xm, double 
 namespace {
 
 // How a joining ended: atoms placed, and the first atom found with more bonding partners than
-// kMaxBondPartners (-1: none), where the joining stopped.
+// kMaxBondPartners (-1: none), where the joining stopped. When it ended with atoms left over,
+// placed_marks has one mark per atom (nonzero: placed), for the report of the failure.
 struct JoinOutcome {
   int placed = 0;
   int crowded = -1;
+  std::vector<char> placed_marks;
 };
 
 // Joins natoms atoms in the order of repeated find_bond_atom_one steps: from atom 0 (never
@@ -85,6 +87,11 @@ JoinOutcome join_in_order(int natoms, double* x_s, const char* wide, JoinFrontie
   while (!frontier.empty()) {
     const int next = frontier.pop();
     if (!join(next)) return outcome;
+  }
+  if (outcome.placed < natoms) {
+    // The queue is empty, so every atom that is not waiting has joined.
+    outcome.placed_marks.resize(static_cast<size_t>(natoms));
+    for (int i = 0; i < natoms; i++) outcome.placed_marks[i] = frontier.waiting(i) ? 0 : 1;
   }
   return outcome;
 }
@@ -177,7 +184,8 @@ double shifted(double v, double shift) { return shift == 0.0 ? v : v + shift; }
 // each new member tests its unplaced candidates once, the first member that passes (the
 // earliest joined) is kept as the partner with the image it gives, and the lowest-numbered
 // atom waiting in the min-ordered frontier joins next, as a full rescan would choose.
-int FileIO::join_molecule_atoms(int natoms, const double* radii, double* x_s) const {
+int FileIO::join_molecule_atoms(int natoms, const double* radii, double* x_s,
+                                std::vector<char>* placed_marks) const {
   if (natoms <= 0) return 0;
   const RadiusSplit split = split_wide_radii(radii, natoms);
   // Waiting atoms stay where they are until queued, so their bins stay valid.
@@ -191,9 +199,9 @@ int FileIO::join_molecule_atoms(int natoms, const double* radii, double* x_s) co
     return join_image(latt3x3, atom_at(x_s, i), atom_at(x_s, m), threshold, xi_new, &v);
   };
   JoinFrontier frontier(0);
-  const JoinOutcome outcome =
-      join_in_order(natoms, x_s, split.wide.data(), frontier, candidates, image);
+  JoinOutcome outcome = join_in_order(natoms, x_s, split.wide.data(), frontier, candidates, image);
   report_crowded(*this, outcome);
+  if (placed_marks != nullptr) *placed_marks = std::move(outcome.placed_marks);
   return outcome.placed;
 }
 
@@ -227,13 +235,79 @@ std::vector<double> atom_radii(const FileIO& io, int natoms, const int* atypes) 
   return radii;
 }
 
-void check_all_placed(int nplaced, int natoms) {
-  if (nplaced < natoms) {
-    fatal_error(
-        place::kNotWhole,
-        strprintf("Not all atoms are bonded in the molecule!\nnat_bonded = %d, natoms = %d\n",
-                  nplaced, natoms));
+// An unplaced atom that the separation's radii bond to a placed atom: the contact that joined
+// the molecule in the separation but not here.
+struct SeparationContact {
+  int atom = -1;     // unplaced; -1 when there is none
+  int partner = -1;  // placed
+  double distance = 0.0;
+};
+
+// The separation's bonding test between two atoms of a molecule (placed atoms have moved by whole
+// cells only, which the nearest image undoes): its length, or -1 when they are not bonded.
+double separation_bond_length(const FileIO& io, const double* x_s, const double* radii, int i,
+                              int m) {
+  const Vec3 d = each(atom_at(x_s, m) - atom_at(x_s, i), FileIO::wrap_displacement_full);
+  const double length = magnitude(mul(io.latt3x3, d));
+  return length < io.bond_factor * (radii[i] + radii[m]) ? length : -1.0;
+}
+
+// The lowest-numbered unplaced atom that the separation's radii bond to a placed atom, with the
+// nearest such placed atom.
+SeparationContact find_separation_contact(const FileIO& io, int natoms, const int* atypes,
+                                          const double* x_s, const std::vector<char>& placed) {
+  std::vector<double> radii(static_cast<size_t>(natoms));
+  for (int a = 0; a < natoms; a++) radii[a] = io.find_element_radius_from_index_nw(atypes[a]);
+  const RadiusSplit split = split_wide_radii(radii.data(), natoms);
+  const PeriodicCellList cells =
+      bonding_cell_list(io.latt3x3, io.bond_factor, x_s, natoms, split);
+  SeparationContact contact;
+  for (int i = 0; i < natoms && contact.atom < 0; i++) {
+    if (placed[i]) continue;
+    cells.for_each_candidate(atom_at(x_s, i), split.wide[i] != 0, [&](int m) {
+      if (!placed[m]) return;
+      const double length = separation_bond_length(io, x_s, radii.data(), i, m);
+      const bool nearer = contact.atom < 0 || length < contact.distance ||
+                          (length == contact.distance && m < contact.partner);
+      if (length >= 0.0 && nearer) contact = {i, m, length};
+    });
   }
+  return contact;
+}
+
+// The line after the count of placed atoms: the contact that the two sets of radii judge apart,
+// so that the user sees why the molecule stops.
+std::string separation_contact_line(const FileIO& io, int imol, const int* atypes,
+                                    const SeparationContact& c) {
+  if (c.atom < 0)
+    return strprintf("Molecule %d: no unplaced atom lies within the separation's bound of a placed "
+                     "atom\n",
+                     imol);
+  char atom_symbol[3];
+  char partner_symbol[3];
+  io.find_element_name_from_index(atypes[c.atom], atom_symbol);
+  io.find_element_name_from_index(atypes[c.partner], partner_symbol);
+  const int ta = atypes[c.atom];
+  const int tp = atypes[c.partner];
+  const double separation_bound = io.bond_factor * (io.find_element_radius_from_index_nw(tp) +
+                                                    io.find_element_radius_from_index_nw(ta));
+  const double covalent_bound = io.bond_factor * (io.find_element_radius_from_index(tp) +
+                                                  io.find_element_radius_from_index(ta));
+  return strprintf("Molecule %d: atom %d (%s) lies %.4f angstrom from placed atom %d (%s), below "
+                   "the separation's bound of %.4f angstrom (%g x bonding radii) but not below "
+                   "the covalent bound of %.4f angstrom (%g x covalent radii)\n",
+                   imol, c.atom + 1, atom_symbol, c.distance, c.partner + 1, partner_symbol,
+                   separation_bound, io.bond_factor, covalent_bound, io.bond_factor);
+}
+
+// Fatal 2670 for a molecule whose joining placed fewer than its natoms atoms.
+void report_not_whole(const FileIO& io, int imol, int natoms, const int* atypes,
+                      const double* x_s, int nplaced, const std::vector<char>& placed) {
+  const SeparationContact contact = find_separation_contact(io, natoms, atypes, x_s, placed);
+  fatal_error(place::kNotWhole,
+              strprintf("Not all atoms are bonded in the molecule!\nnat_bonded = %d, natoms = %d\n",
+                        nplaced, natoms) +
+                  separation_contact_line(io, imol, atypes, contact));
 }
 
 }  // namespace
@@ -242,15 +316,21 @@ void FileIO::make_whole_molecule(int imol, int natoms, const int* atypes, double
                                  bool verbose) const {
   if (natoms <= 0) return;  // callers never pass an empty molecule
   const std::vector<double> radii = atom_radii(*this, natoms, atypes);
-  check_all_placed(join_molecule_atoms(natoms, radii.data(), x_s), natoms);
+  std::vector<char> placed;
+  const int nplaced = join_molecule_atoms(natoms, radii.data(), x_s, &placed);
+  if (nplaced < natoms) report_not_whole(*this, imol, natoms, atypes, x_s, nplaced, placed);
   shift_molecule_centre(imol, natoms, atypes, x_s, verbose);
 }
 
 namespace {
 
-void report_join(const FileIO& io, const JoinOutcome& outcome, int natoms) {
+// Fatal for molecule m (from 0) of mol_x_s when its joining failed.
+void report_join(const FileIO& io, size_t m, const JoinOutcome& outcome) {
   report_crowded(io, outcome);
-  check_all_placed(outcome.placed, natoms);
+  const int natoms = io.mol_natoms[m];
+  if (outcome.placed < natoms)
+    report_not_whole(io, static_cast<int>(m) + 1, natoms, io.mol_atypes[m].data(),
+                     io.mol_x_s[m].data(), outcome.placed, outcome.placed_marks);
 }
 
 bool joined(const JoinOutcome& outcome, int natoms) {
@@ -271,8 +351,8 @@ void FileIO::make_listed_molecules_whole(bool verbose) {
   // One frontier serves the molecules joined one after another on a thread.
   const auto make_whole = [&](size_t m, bool print, JoinFrontier& frontier) {
     const int n = mol_natoms[m];
-    const JoinOutcome outcome = join_listed_molecule(*this, firsts[m], n, mol_atypes[m].data(),
-                                                     mol_x_s[m].data(), frontier);
+    JoinOutcome outcome = join_listed_molecule(*this, firsts[m], n, mol_atypes[m].data(),
+                                               mol_x_s[m].data(), frontier);
     if (joined(outcome, n))
       shift_molecule_centre(static_cast<int>(m) + 1, n, mol_atypes[m].data(), mol_x_s[m].data(),
                             print);
@@ -282,7 +362,7 @@ void FileIO::make_listed_molecules_whole(bool verbose) {
     // The centre lines come molecule by molecule, each before the next molecule's failure.
     JoinFrontier frontier(0);
     for (size_t m = 0; m < nmol; m++) {
-      report_join(*this, make_whole(m, true, frontier), mol_natoms[m]);
+      report_join(*this, m, make_whole(m, true, frontier));
     }
     return;
   }
@@ -294,6 +374,6 @@ void FileIO::make_listed_molecules_whole(bool verbose) {
     for (size_t m = begin; m < end; m++) outcomes[m] = make_whole(m, false, frontier);
   });
   for (size_t m = 0; m < nmol; m++) {
-    if (!joined(outcomes[m], mol_natoms[m])) report_join(*this, outcomes[m], mol_natoms[m]);
+    if (!joined(outcomes[m], mol_natoms[m])) report_join(*this, m, outcomes[m]);
   }
 }

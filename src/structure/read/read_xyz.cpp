@@ -23,6 +23,23 @@ bool read_line(std::istream& in, std::string& line, const char* path) {
   return true;
 }
 
+// The leading integer of the count line (as strtol reads it). A line without one is fatal: read
+// as 0 atoms it would turn a broken or foreign file into an empty structure without a word.
+int atom_count(const std::string& line, const char* path) {
+  const char* const start = line.c_str();
+  char* end = nullptr;
+  const long count = std::strtol(start, &end, 10);
+  if (end == start)
+    fatal_error(place::kXyzBadCount,
+                strprintf("No atom count in line 1 of XYZ file \"%s\": the line begins with no "
+                          "integer\n",
+                          path));
+  if (count < 0 || count > INT_MAX)
+    fatal_error(place::kXyzBadCount,
+                strprintf("Invalid atom count %ld in line 1 of XYZ file \"%s\"\n", count, path));
+  return static_cast<int>(count);
+}
+
 }  // namespace
 
 void FileIO::read_data_xyz(const char* path) {
@@ -33,11 +50,7 @@ void FileIO::read_data_xyz(const char* path) {
 
   std::string line;
   read_line(in, line, path);
-  const long count = std::strtol(line.c_str(), nullptr, 10);
-  if (count < 0 || count > INT_MAX)
-    fatal_error(place::kXyzBadCount,
-                strprintf("Invalid atom count %ld in line 1 of XYZ file \"%s\"\n", count, path));
-  const int n = static_cast<int>(count);
+  const int n = atom_count(line, path);
   read_line(in, line, path);  // comment line
 
   // The arrays grow with the lines read, so a count larger than the file never allocates.

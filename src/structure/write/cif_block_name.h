@@ -4,10 +4,10 @@
 
 #include <string>
 
-// The identifier as a CIF block name: read up to its first NUL (as "%s" prints it), each white
-// space character of the C locale (blank, tab, line feed, vertical tab, form feed, carriage
-// return) replaced by "_", and an empty name replaced by "cirva", the object's default identifier.
-// Strict CIF parsers take a block name as one word.
+// The identifier as a CIF block name: read up to its first NUL (as "%s" prints it), each byte
+// outside printable ASCII ("!" to "~": white space, control characters, every byte of a UTF-8
+// letter such as "α") replaced by "_", and an empty name replaced by "cirva", the object's default
+// identifier. Strict CIF parsers take a block name as one word of printable ASCII.
 std::string cif_block_name(const std::string& identifier);
 
 #endif

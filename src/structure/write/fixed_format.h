@@ -149,6 +149,14 @@ inline char* put_fixed(char* p, double v, int width) {
 // The same with the precision given at run time.
 char* put_fixed(char* p, double v, int width, int precision);
 
+// Characters that finite v takes as "%.<Precision>f" (sign, digits, point and decimals), rounded
+// as printf rounds: 9999.99996 takes ten with four decimals, as it prints 10000.0000.
+template <int Precision>
+inline int fixed_length(double v) {
+  char field[kFixedFieldRoom];
+  return static_cast<int>(put_fixed<Precision>(field, v, 0) - field);
+}
+
 // text of length len as "%<width>s" (right-aligned) or "%-<width>s" (left-aligned); never cut.
 inline char* put_text(char* p, const char* text, size_t len, size_t width, bool left) {
   for (size_t k = len; !left && k < width; k++) *p++ = ' ';

@@ -22,8 +22,10 @@ namespace {
 
 // Block name of an empty identifier: the object's default identifier.
 const char* const kCifDefaultBlockName = "cirva";
-// White space of the C locale, which ends a CIF block name.
-const char* const kCifWhiteSpace = " \t\n\v\f\r";
+// A CIF block name is one word of printable ASCII: "!" to "~". White space would end it, and
+// control characters and bytes above ASCII (UTF-8 letters) are refused by strict parsers.
+constexpr unsigned char kCifNameFirst = 0x21;
+constexpr unsigned char kCifNameLast = 0x7e;
 // Fixed P1 symmetry block, ending with the single operation.
 const char* const kCifSymmetryBlock =
     "_symmetry_space_group_name_H-M    'P1'\n"
@@ -257,7 +259,8 @@ OutputFile open_cif_output(const char* path, const FatalPlace& place) {
 std::string cif_block_name(const std::string& identifier) {
   std::string name = identifier.substr(0, identifier.find('\0'));
   for (char& c : name) {
-    if (std::strchr(kCifWhiteSpace, c) != nullptr) c = '_';
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < kCifNameFirst || byte > kCifNameLast) c = '_';
   }
   return name.empty() ? kCifDefaultBlockName : name;
 }

@@ -1,12 +1,15 @@
 // XYZ and MDL mol (V2000, atoms only) writers; both overloads of a format write identical files.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "fatal.h"
 #include "fileio.h"
 #include "fixed_format.h"
 #include "open_output.h"
 #include "row_buffer.h"
+#include "text_format.h"
 #include "vector_matrix.h"
 
 namespace {
@@ -15,6 +18,17 @@ namespace {
 constexpr size_t kAtomLineRoom = 3 * kFixedFieldRoom + 64;
 // Longest counts line: a count of any int and the fixed fields after it.
 constexpr size_t kCountsLineRoom = 64;
+
+// V2000 fields are read by their columns: the atom count has three, each coordinate of an atom
+// line nine with four decimals. A wider value shifts every column after it, so other readers see
+// another count or garbled atoms.
+constexpr int kMolMaxAtoms = 999;
+constexpr int kMolCoordinateWidth = 9;
+constexpr int kMolCoordinateDecimals = 4;
+// Coordinates in angstrom between these print in nine columns whatever their rounding; only
+// values beyond them need the exact width.
+constexpr double kMolSafeLowest = -999.9999;
+constexpr double kMolSafeHighest = 9999.9999;
 
 // One XYZ atom line: symbol(2, right) x y z (14.10); finite lines are formatted here for speed
 // with the bytes of the printf line exactly.
@@ -86,6 +100,37 @@ void write_mol_body(FileIO& io, FILE* fp, int natoms, const int* atypes, const d
   rows.drain();
 }
 
+// Whether v prints in the nine columns of a V2000 coordinate. A value that is not a number
+// prints as "nan" or "inf" in them and is taken as it is.
+bool fits_mol_coordinate(double v) {
+  if (v >= kMolSafeLowest && v <= kMolSafeHighest) return true;
+  if (!std::isfinite(v)) return true;
+  return fixed_length<kMolCoordinateDecimals>(v) <= kMolCoordinateWidth;
+}
+
+// Fatal for atoms that a V2000 file cannot hold, before anything of path is written, so that no
+// unreadable file appears (the files written before stay). XYZ files have no such limit.
+void check_mol_limits(const char* path, int natoms, const double* x) {
+  if (natoms > kMolMaxAtoms)
+    fatal_error(place::kMolV2000TooManyAtoms,
+                strprintf("The molecule of mol file \"%s\" has %d atoms, more than the %d that "
+                          "the counts line of a V2000 file holds; XYZ files (xyzsplit) have no "
+                          "such limit\n",
+                          path, natoms, kMolMaxAtoms));
+  const size_t ncoords = natoms > 0 ? 3 * static_cast<size_t>(natoms) : 0;
+  for (size_t k = 0; k < ncoords; k++) {
+    if (!fits_mol_coordinate(x[k]))
+      fatal_error(place::kMolV2000WideCoordinate,
+                  strprintf("Atom %zu of the molecule of mol file \"%s\" has the coordinate %c = "
+                            "%.10g, which takes %d columns with %d decimals, more than the %d of "
+                            "a V2000 atom line (-999.9999 to 9999.9999 angstrom); XYZ files "
+                            "(xyzsplit) have no such limit\n",
+                            k / 3 + 1, path, "xyz"[k % 3], x[k],
+                            fixed_length<kMolCoordinateDecimals>(x[k]), kMolCoordinateDecimals,
+                            kMolCoordinateWidth));
+  }
+}
+
 using BodyWriter = void (*)(FileIO& io, FILE* fp, int natoms, const int* atypes, const double* x);
 
 // Opens path (stopping at place with the writer's own wording), writes the body and commits.
@@ -110,11 +155,13 @@ void FileIO::write_data_xyz(const char* path, int natoms, int* atypes, double* x
 }
 
 void FileIO::write_data_mol(const char* path) {
+  check_mol_limits(path, natoms_cif, cif_x.data());
   write_atoms_file(*this, path, place::kMolWholeOpen, OpenFailure::kQuotedOnStderr,
                    write_mol_body, natoms_cif, cif_atypes.data(), cif_x.data());
 }
 
 void FileIO::write_data_mol(const char* path, int natoms, int* atypes, double* x) {
+  check_mol_limits(path, natoms, x);
   write_atoms_file(*this, path, place::kMolAtomsOpen, OpenFailure::kQuotedOnStderr,
                    write_mol_body, natoms, atypes, x);
 }
