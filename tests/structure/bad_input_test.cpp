@@ -345,8 +345,9 @@ TEST(BadInputDeathTest, HugeFractionalCoordinateThatCannotBeJoinedStops) {
 TEST(BadInput, LinesOfMegabytesAreReadWhole) {
   const std::string big(4u << 20, 'q');
   FileIO cif;
-  std::string text = "# " + big + "\n" +
-                     replace_all(cif_text(), "data_bad\n", "data_bad\n_chemical_name_common " + big + "\n");
+  const std::string name_line = "_chemical_name_common " + big + "\n";
+  std::string text =
+      "# " + big + "\n" + replace_all(cif_text(), "data_bad\n", "data_bad\n" + name_line);
   text = replace_all(text, "C1 C", "C" + big + " C");
   read_text(Reader::kCif, cif, text);
   EXPECT_EQ(cif.natoms_cif, 4);

@@ -389,14 +389,15 @@ TEST_F(ManyRows, FirstFailingLineIsReportedWhateverTheThreads) {
   long_first.replace(row_at(90000), many_row(90000).size(), "L1 C 0 0 0 L2 C");
   // Line number of row 90000 in the file: after "loop_" and six tags.
   const size_t tag_lines = 7;
-  const size_t long_line = tag_lines + 1 +
-      static_cast<size_t>(std::count(long_first.begin(), long_first.begin() + row_at(90000), '\n'));
+  const auto lines_before = std::count(long_first.begin(), long_first.begin() + row_at(90000), '\n');
+  const size_t long_line = tag_lines + 1 + static_cast<size_t>(lines_before);
   std::string short_before_long = rows;
   short_before_long.replace(row_at(120000), many_row(120000).size(), "L1 C 0 0 0 L2 C");
   short_before_long.replace(row_at(90000), many_row(90000).size(), "S1 S 0 0");
-  const std::string long_regex = "line 5108 : \nAtom-site row at line " + std::to_string(long_line) +
-                                 " of file \"in.cif\" holds more values than the loop's 6 tags "
-                                 "\\(one row per line\\): L1 C 0 0 0 L2 C\n";
+  const std::string long_regex =
+      "line 5108 : \nAtom-site row at line " + std::to_string(long_line) +
+      " of file \"in.cif\" holds more values than the loop's 6 tags \\(one row per line\\): L1 C 0 "
+      "0 0 L2 C\n";
   const struct {
     const char* name;
     std::string text;

@@ -37,9 +37,9 @@ struct CifScan {
 
 // Scans the lines (views into the file's text) of the file at path (named in the messages) up to
 // the end of the first complete atom-site loop or of the lines. A data block line met on the way
-// starts afresh: the result holds what the last block begun gave. Fatal for a stray carriage return,
-// a text field never closed, a cell tag without a number on its line and a row with too few
-// values.
+// starts afresh: the result holds what the last block begun gave. Fatal for a stray carriage
+// return, a text field never closed, a cell tag without a number on its line, a row with too few
+// values and an atom-site row with more values than its loop has tags.
 CifScan scan_cif_lines(const std::vector<std::string_view>& lines, const std::string& path);
 
 // Text after the first blank or tab of a trimmed line; the whole line when it holds neither.
