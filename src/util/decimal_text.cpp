@@ -9,13 +9,13 @@ bool is_sign(char c) { return c == '+' || c == '-'; }
 // The bytes that strtod skips before a number in the C locale.
 bool is_c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-size_t skip_digits(const std::string& text, size_t i) {
+size_t skip_digits(std::string_view text, size_t i) {
   while (i < text.size() && is_digit(text[i])) i++;
   return i;
 }
 
 // End of an exponent that starts at text[i] ("e" or "E", sign, digits), or i when none does.
-size_t exponent_end(const std::string& text, size_t i) {
+size_t exponent_end(std::string_view text, size_t i) {
   if (i >= text.size() || (text[i] != 'e' && text[i] != 'E')) return i;
   size_t j = i + 1;
   if (j < text.size() && is_sign(text[j])) j++;
@@ -25,7 +25,7 @@ size_t exponent_end(const std::string& text, size_t i) {
 
 }  // namespace
 
-size_t decimal_number_end(const std::string& text, size_t pos) {
+size_t decimal_number_end(std::string_view text, size_t pos) {
   size_t i = pos;
   if (i < text.size() && is_sign(text[i])) i++;
   const size_t integer_end = skip_digits(text, i);

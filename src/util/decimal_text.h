@@ -4,11 +4,12 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // End of the longest decimal number that starts at text[pos]: an optional sign, digits with an
 // optional point (at least one digit in all), then an optional exponent (e or E, an optional sign,
 // digits). pos itself when no number starts there; hexadecimal, "inf" and "nan" are no numbers.
-size_t decimal_number_end(const std::string& text, size_t pos);
+size_t decimal_number_end(std::string_view text, size_t pos);
 
 // text[begin, end) converted exactly as strtod converts these characters (C locale); meant for a
 // range found by decimal_number_end. 0 for an empty range.

@@ -41,12 +41,14 @@ struct FatalPlace {
   /* Reading a CIF file */                                                                         \
   X(kCifAtomRowShort, "fileio", 2165, 255, "CIF atom-site row with too few values")                \
   X(kCifBondRowShort, "fileio", 2394, 255, "CIF bond row with too few values")                     \
-  X(kCifAtomLoopIncomplete, "fileio", 5101, 255, "CIF atom-site loop without a needed column")     \
+  X(kCifAtomLoopIncomplete, "fileio", 5101, 255, "CIF without an atom-site loop of every column")  \
   X(kCifCellMissing, "fileio", 5102, 255, "CIF without one of the six cell parameters")            \
   X(kCifNoSymmetry, "fileio", 5103, 255, "CIF with atoms but no symmetry operation")               \
   X(kCifUnknownElement, "fileio", 5104, 255, "CIF type symbol of no element")                      \
   X(kCifTextFieldOpen, "fileio", 5105, 255, "CIF text field that is never closed")                 \
   X(kCifCellTagNoNumber, "fileio", 5106, 255, "CIF cell tag whose line holds no number")           \
+  X(kCifCoordinateNotNumber, "fileio", 5107, 255, "CIF fractional coordinate that is no number")   \
+  X(kCifAtomRowLong, "fileio", 5108, 255, "CIF atom-site row with more values than tags")          \
   /* Reading a PDB file */                                                                         \
   X(kPdbNoCell, "fileio", 5200, 255, "PDB file without a CRYST1 line")                             \
   X(kPdbUnknownElement, "fileio", 5201, 255, "PDB atom whose columns give no element")             \

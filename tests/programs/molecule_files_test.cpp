@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "run_program.h"
 
@@ -76,7 +77,8 @@ TEST(MoleculeFilesTest, OutputNamesHaveNoLengthLimit) {
 
 TEST(MoleculeFilesTest, CellWithoutAtomsWritesNoMoleculeFileButAHeaderOnlyCif) {
   TempDir dir;
-  write_file(dir.file("empty.cif"), kCellHeader);
+  // An atom-site loop whose tags end the file: a cell without atoms.
+  write_file(dir.file("empty.cif"), std::string(kCellHeader) + kAtomLoopHeader);
 
   const ProgramRun split = run_program("molsplit", {"empty.cif"}, dir.path());
   EXPECT_EQ(split.status, 0) << split.out << split.err;
@@ -95,6 +97,28 @@ TEST(MoleculeFilesTest, CellWithoutAtomsWritesNoMoleculeFileButAHeaderOnlyCif) {
   const std::string last = "_atom_site_occupancy\n";
   ASSERT_GE(cif.size(), last.size());
   EXPECT_EQ(cif.substr(cif.size() - last.size()), last);
+}
+
+// Without any atom-site loop the file is refused, not taken for a cell without atoms.
+TEST(MoleculeFilesTest, CellWithoutAtomSiteLoopStopsAndWritesNothing) {
+  TempDir dir;
+  write_file(dir.file("cell.cif"), kCellHeader);
+  const struct {
+    const char* program;
+    std::vector<std::string> args;
+  } runs[] = {{"xyzsplit", {"cell.cif"}}, {"molsplit", {"cell.cif"}},
+              {"symexpand", {"cell.cif", "p1.cif"}}};
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.program);
+    const ProgramRun run = run_program(r.program, r.args, dir.path());
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_NE(run.out.find("ERROR  durezuzir : fileio : line 5101 : \nNo atom-site loop in file "
+                           "\"cell.cif\"\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("Successfully done."), std::string::npos) << run.out;
+    EXPECT_TRUE(written_files(dir.path(), {"cell.cif"}).empty());
+  }
 }
 
 }  // namespace

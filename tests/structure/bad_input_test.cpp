@@ -155,12 +155,14 @@ const char* const kCrOnly = "end in carriage returns alone";
 INSTANTIATE_TEST_SUITE_P(
     NonNumbersAndLineEnds, BadInputDeathTest,
     ::testing::Values(
+        // nan and inf are no decimal numbers: the coordinate text is refused as such.
         FatalCase{"cif_nan_coordinate", Reader::kCif, cif_text("nan"), 255,
-                  "line 5500 .*A coordinate of atom O1 in file .* is not a finite number"},
-        FatalCase{"cif_inf_coordinate", Reader::kCif, cif_text("inf"), 255, "line 5500"},
-        FatalCase{"cif_minus_inf_coordinate", Reader::kCif, cif_text("-INF"), 255, "line 5500"},
+                  "line 5107 .*Fractional coordinate x \"nan\" of atom O1 in file .* is not a "
+                  "number"},
+        FatalCase{"cif_inf_coordinate", Reader::kCif, cif_text("inf"), 255, "line 5107"},
+        FatalCase{"cif_minus_inf_coordinate", Reader::kCif, cif_text("-INF"), 255, "line 5107"},
         FatalCase{"cif_coordinate_beyond_double", Reader::kCif, cif_text("1e999"), 255,
-                  "line 5500"},
+                  "line 5500 .*A coordinate of atom O1 in file .* is not a finite number"},
         FatalCase{"cif_cartesian_beyond_double", Reader::kCif, cif_text("1e308"), 255,
                   "line 5500 .*The Cartesian position of unit-cell atom 2 in file"},
         FatalCase{"cif_nan_cell", Reader::kCif, cif_text("0.1", "nan"), 255,
@@ -229,7 +231,22 @@ INSTANTIATE_TEST_SUITE_P(
                   replace_all(cif_text(), "_fract_z\n", "_fract_z\n\n"), 255,
                   "line 2165 : \nNot enough columns: \n"},
         FatalCase{"cif_text_field_never_closed", Reader::kCif, ";\n" + cif_text(), 255,
-                  "line 5105 .*opened at line 1 of file"}),
+                  "line 5105 .*opened at line 1 of file"},
+        // Coordinates that are no numbers would put their atoms at 0.
+        FatalCase{"cif_unknown_coordinate", Reader::kCif, cif_text("?"), 255,
+                  "line 5107 .*Fractional coordinate x \"\\?\" of atom O1 in file .*input\""},
+        FatalCase{"cif_inapplicable_coordinate", Reader::kCif, cif_text("."), 255,
+                  "line 5107 .*Fractional coordinate x \"\\.\" of atom O1"},
+        FatalCase{"cif_hexadecimal_coordinate", Reader::kCif, cif_text("0x1p-3"), 255,
+                  "line 5107 .*\"0x1p-3\""},
+        // Atoms after the first of a line would be dropped.
+        FatalCase{"cif_two_atoms_on_one_line", Reader::kCif,
+                  replace_all(cif_text(), "0.30\nO1", "0.30 O1"), 255,
+                  "line 5108 .*Atom-site row at line 19 of file .*input\" holds more values than "
+                  "the loop's 5 tags"},
+        FatalCase{"cif_without_atom_site_loop", Reader::kCif,
+                  cif_text().substr(0, cif_text().find("loop_\n_atom_site_label")), 255,
+                  "line 5101 .*No atom-site loop in file .*input\""}),
     [](const ::testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
 
 // The crowded shapes of the fuzz seeds, read as the programs read them.
@@ -328,7 +345,9 @@ TEST(BadInputDeathTest, HugeFractionalCoordinateThatCannotBeJoinedStops) {
 TEST(BadInput, LinesOfMegabytesAreReadWhole) {
   const std::string big(4u << 20, 'q');
   FileIO cif;
-  std::string text = "# " + big + "\n_chemical_name_common " + big + "\n" + cif_text();
+  const std::string name_line = "_chemical_name_common " + big + "\n";
+  std::string text =
+      "# " + big + "\n" + replace_all(cif_text(), "data_bad\n", "data_bad\n" + name_line);
   text = replace_all(text, "C1 C", "C" + big + " C");
   read_text(Reader::kCif, cif, text);
   EXPECT_EQ(cif.natoms_cif, 4);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,11 @@ const std::string kAtomTags =
 const std::string kBondTags =
     "loop_\n_geom_bond_distance\n_geom_bond_atom_site_label_1\n_geom_bond_atom_site_label_2\n"
     "_geom_bond_site_symmetry_2\n_ccdc_geom_bond_type\n";
+
+// An atom-site loop without type symbols, which the reader passes over.
+const std::string kTypelessAtomLoop =
+    "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+    "C1 0.1 0.2 0.3\n";
 
 CifScan scan_text(const std::string& text) { return scan_cif_lines(line_views(text), "in.cif"); }
 
@@ -77,10 +83,8 @@ TEST(CifScanTest, LinesGiveTheirMembersWithoutAnObject) {
       {"a text field hides its loops and tags",
        ";\nloop_\n" + kAtomTags.substr(6) + "C1 C 0 0 0\n ;\n;\ndata_after\n", "after", nullptr,
        nullptr, {}, {}, {}, 0, false, ""},
-      {"an atom loop without type symbols is passed over and named",
-       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-       "C1 0.1 0.2 0.3\n",
-       nullptr, nullptr, nullptr, {}, {}, {}, 3, false, "_atom_site_type_symbol"},
+      {"an atom loop without type symbols is passed over and named", kTypelessAtomLoop, nullptr,
+       nullptr, nullptr, {}, {}, {}, 3, false, "_atom_site_type_symbol"},
       {"a complete loop after an incomplete one is read; the first missing tag stays",
        "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_Cartn_x\n\n" + kAtomTags +
            "N1 N 0 0 0\n",
@@ -92,6 +96,20 @@ TEST(CifScanTest, LinesGiveTheirMembersWithoutAnObject) {
       {"bonds before the atoms are read, bonds after them are not",
        kBondTags + "1.2 C1 O1 . S\nloop_\n" + kAtomTags.substr(6) + "C1 C 0 0 0\n\n" + kBondTags +
            "1.3 N1 O1 . D\n",
+       nullptr, nullptr, nullptr, {}, {"C1"}, {"C1"}, 3, true, ""},
+      {"an aniso loop is no atom-site loop: the atom-site loop after it names its own gap",
+       "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\nC1 0.01\n\n" + kTypelessAtomLoop,
+       nullptr, nullptr, nullptr, {}, {}, {}, 3, false, "_atom_site_type_symbol"},
+      {"a block line drops what earlier blocks gave, but the gap of their atom loop stays",
+       "data_a\n_chemical_name_common n\n_symmetry_space_group_name_H-M P1\n" + kSymmetryLoop +
+           "\n" + kTypelessAtomLoop + "\n" + kBondTags + "1.2 C1 O1 . S\n\ndata_b\n",
+       "b", nullptr, nullptr, {}, {}, {}, 0, false, "_atom_site_type_symbol"},
+      {"atoms after a block line come with that block's operations alone",
+       kSymmetryLoop + "\ndata_b\nloop_\n_symmetry_equiv_pos_as_xyz\n-x,y,-z\n\n" + kAtomTags +
+           "C1 C 0 0 0\n",
+       "b", nullptr, nullptr, {"-x,y,-z"}, {"C1"}, {}, 3, true, ""},
+      {"bond rows are not held to their tags (bonds serve no later step)",
+       kBondTags + "1.2 C1 O1 . S 1.3 C1 N1 . D\n" + kAtomTags + "C1 C 0 0 0 # the only atom\n",
        nullptr, nullptr, nullptr, {}, {"C1"}, {"C1"}, 3, true, ""},
       {"nothing after the first complete atom loop is read",
        kAtomTags + "C1 C 0 0 0\n\ndata_second\n" + kSymmetryLoop, nullptr, nullptr, nullptr, {},
@@ -157,6 +175,11 @@ TEST(CifScanDeathTest, FatalLinesNameThePathTheScanIsGiven) {
   } cases[] = {
       {"atom row of four values", kAtomTags + "C1 C 0 0 0\nO1 O 0 0\n",
        "line 2165 : \nNot enough columns: O1 O 0 0\nAt least 5 columns are expected!\n"},
+      {"atom row of six values under five tags", kAtomTags + "C1 C 0 0 0\nO1 O 0 0 0 0\n",
+       "line 5108 : \nAtom-site row at line 8 of file \"in.cif\" holds more values than the "
+       "loop's 5 tags \\(one row per line\\): O1 O 0 0 0 0\n"},
+      {"atom row of four values before a comment", kAtomTags + "C1 C 0 0 # 0\n",
+       "line 2165 : \nNot enough columns: C1 C 0 0 # 0\n"},
       {"bond row of three values", kBondTags + "1.2 C1 O1\n",
        "line 2394 : \nNot enough columns: 1.2 C1 O1\nAt least 5 columns are expected!\n"},
       {"text field never closed", "data_x\n;\nloop_\n",
@@ -182,33 +205,60 @@ uint64_t bits_of(double d) {
 
 }  // namespace
 
-// Every text a coordinate column may hold reads to the bits strtod gives: plain decimals (the fast
-// way) and what strtod alone reads so (signs, blanks, hex, inf, nan, out of range, no number).
-TEST(CifCoordinate, ReadsEveryTextAsStrtodDoes) {
+// Decimals read to the bits strtod gives, uncertainties aside: the fast way for short plain
+// decimals, and what only strtod reads so (a leading '+', exponents, many digits, out of range).
+TEST(CifCoordinate, ReadsDecimalsAsStrtodDoes) {
   const char* const texts[] = {
       "0.1234(5)", "0.5", "-0.25", ".25", "-.5", "5.", "-0", "0", "007.5000", "1e-3", "1E+2",
-      "2.5e", "2.5e+", "1.0e-2(3)", "0.30000000000000004441", "9007199254740993",
-      "2.2250738585072011e-308", "4.9406564584124654e-324", "1e-320", "1e-400", "1e400",
-      "-1e400", "1.7976931348623157e308", "123456789012345678901234567890e-30",
-      "0.1000000000000000055511151231257827021181583404541015625", "+0.5", "+.5", "\v0.5",
-      "\f-1", "0x1p-2", "-0X10", "0x", "1x", "inf", "-inf", "INFINITY", "nan", "-nan(1)", "?",
-      ".", "-", "-.", "", "(1)", "1_555", "0.5.5", "1e5x"};
-  TextColumn column;
-  for (const char* t : texts) column.push_back(t);
-  for (size_t i = 0; i < column.size(); i++) {
-    SCOPED_TRACE(testing::PrintToString(std::string(texts[i])));
-    const double want = std::strtod(texts[i], nullptr);
-    const double got = cif_coordinate(column, i);
+      "1.0e-2(3)", "0.30000000000000004441", "9007199254740993", "2.2250738585072011e-308",
+      "4.9406564584124654e-324", "1e-320", "1e-400", "1e400", "-1e400", "1.7976931348623157e308",
+      "123456789012345678901234567890e-30",
+      "0.1000000000000000055511151231257827021181583404541015625", "+0.5", "+.5", "+1e2(10)",
+      "0.123456789012345(6)", "0.1234567890123456(7)"};
+  for (const char* t : texts) {
+    SCOPED_TRACE(testing::PrintToString(std::string(t)));
+    double got = -7;
+    ASSERT_TRUE(cif_coordinate(t, got));
+    const double want = std::strtod(t, nullptr);
     EXPECT_EQ(bits_of(got), bits_of(want)) << got << " vs " << want;
   }
 }
 
+TEST(CifCoordinate, ReadsFractionsOfTwoIntegers) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {{"1/4", 0.25},         {"3/4", 0.75},          {"-1/3", -1.0 / 3.0},
+               {"+2/3", 2.0 / 3.0},   {"0/5", 0.0},           {"007/0008", 7.0 / 8.0},
+               {"5/4", 1.25},         {"1/12", 1.0 / 12.0},   {"-0/2", -0.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    double got = -7;
+    ASSERT_TRUE(cif_coordinate(c.text, got));
+    EXPECT_EQ(bits_of(got), bits_of(c.value)) << got;
+  }
+}
+
+// Unknown (?), inapplicable (.), text, and numbers in forms of other languages are no coordinates.
+TEST(CifCoordinate, RefusesEveryOtherText) {
+  const char* const texts[] = {
+      "?", ".", "-", "-.", "+", "", "(1)", "C1", "1_555", "0.5.5", "1e5x", "2.5e", "2.5e+",
+      "0x1p-3", "-0X10", "0x", "1x", "inf", "-inf", "INFINITY", "nan", "-nan(1)", " 0.5",
+      "0.5 ", "\v0.5", "0.1(", "0.1()", "0.1(a)", "0.1(2)3", "0.1(2", "0.1)", "0.1((2))",
+      "0.1(-2)", "1.0e-2(3", "1/0", "0/0", "1/-4", "1/+4", "1/4(2)", "0.5/2", "1./2", "1e1/2",
+      "1/", "/4", "1//4", "1/4/2", "1/2.5", "1/4x", "1:4"};
+  for (const char* t : texts) {
+    SCOPED_TRACE(testing::PrintToString(std::string(t)));
+    double got = -7;
+    EXPECT_FALSE(cif_coordinate(t, got));
+  }
+}
+
 // Random decimals around the 15 digits that a double holds exactly, with and without a sign, a
-// point, fraction digits and an uncertainty, read to strtod's bits.
+// point, fraction digits and an uncertainty, read to strtod's bits; without any digit, refused.
 TEST(CifCoordinate, ReadsRandomDecimalsAsStrtodDoes) {
   std::mt19937_64 gen(20261217);
-  TextColumn column;
-  std::vector<std::string> texts;
+  int refused = 0;
   for (int k = 0; k < 200000; k++) {
     std::string t = gen() % 3 == 0 ? "-" : "";
     const int whole = static_cast<int>(gen() % 18);
@@ -217,14 +267,18 @@ TEST(CifCoordinate, ReadsRandomDecimalsAsStrtodDoes) {
     if (gen() % 8 != 0) t += '.';
     for (int d = 0; d < fraction; d++) t += static_cast<char>('0' + gen() % 10);
     if (gen() % 4 == 0) t += "(" + std::to_string(gen() % 100) + ")";
-    texts.push_back(t);
-    column.push_back(t);
+    double got = -7;
+    const bool read = cif_coordinate(t, got);
+    if (whole + fraction == 0) {
+      ASSERT_FALSE(read) << t;
+      refused++;
+      continue;
+    }
+    ASSERT_TRUE(read) << t;
+    const double want = std::strtod(t.c_str(), nullptr);
+    ASSERT_EQ(bits_of(got), bits_of(want)) << t;
   }
-  for (size_t i = 0; i < column.size(); i++) {
-    const double want = std::strtod(texts[i].c_str(), nullptr);
-    const double got = cif_coordinate(column, i);
-    ASSERT_EQ(bits_of(got), bits_of(want)) << texts[i];
-  }
+  EXPECT_GT(refused, 0);
 }
 
 // ---- Loops of many rows: read in chunks of lines, on several threads past a size ----
@@ -255,6 +309,9 @@ std::string many_rows(int first, int count) {
   }
   return text;
 }
+
+// The atom-site tags of a large loop: the five that the reader takes, then the extra column.
+const std::string kManyAtomTags = kAtomTags + "_atom_site_calc_flag\n";
 
 // What each row gives, split by the plain tokenizer; the columns of kAtomTags are the first five.
 std::vector<Texts> oracle_columns(int first, int count) {
@@ -289,13 +346,13 @@ TEST_F(ManyRows, LoopsReadAlikeOnOneThreadOrFour) {
     int atoms;
     int bond_rows;  // rows of the bond loop after its first, "1.2 B1 O1 . S"
   } cases[] = {
-      {"rows to the end of the file", kAtomTags + many_rows(0, kManyRows), kManyRows, 0},
+      {"rows to the end of the file", kManyAtomTags + many_rows(0, kManyRows), kManyRows, 0},
       {"an empty line ends the rows in a middle chunk",
-       kAtomTags + many_rows(0, 100000) + after, 100000, 0},
+       kManyAtomTags + many_rows(0, 100000) + after, 100000, 0},
       {"a tag line ends the rows right where a chunk begins",
-       kAtomTags + many_rows(0, 65535) + "_next_tag\n" + many_rows(0, 70000), 65535, 0},
+       kManyAtomTags + many_rows(0, 65535) + "_next_tag\n" + many_rows(0, 70000), 65535, 0},
       {"a large bond loop before the atoms ends where the atom loop begins",
-       kBondTags + "1.2 B1 O1 . S\n" + many_rows(0, 70000) + kAtomTags + many_rows(0, 3), 3,
+       kBondTags + "1.2 B1 O1 . S\n" + many_rows(0, 70000) + kManyAtomTags + many_rows(0, 3), 3,
        70000},
   };
   for (const Case& c : cases) {
@@ -326,15 +383,33 @@ TEST_F(ManyRows, FirstFailingLineIsReportedWhateverTheThreads) {
   std::string cr_first = rows;
   cr_first.replace(row_at(120000), many_row(120000).size(), "S1 S 0 0");
   cr_first.replace(row_at(90000), many_row(90000).size(), "X1 X 0\r0 0");
+  // Two atoms on one line: seven values under six tags.
+  std::string long_first = rows;
+  long_first.replace(row_at(120000), many_row(120000).size(), "S1 S 0 0");
+  long_first.replace(row_at(90000), many_row(90000).size(), "L1 C 0 0 0 L2 C");
+  // Line number of row 90000 in the file: after "loop_" and six tags.
+  const size_t tag_lines = 7;
+  const auto lines_before = std::count(long_first.begin(), long_first.begin() + row_at(90000), '\n');
+  const size_t long_line = tag_lines + 1 + static_cast<size_t>(lines_before);
+  std::string short_before_long = rows;
+  short_before_long.replace(row_at(120000), many_row(120000).size(), "L1 C 0 0 0 L2 C");
+  short_before_long.replace(row_at(90000), many_row(90000).size(), "S1 S 0 0");
+  const std::string long_regex =
+      "line 5108 : \nAtom-site row at line " + std::to_string(long_line) +
+      " of file \"in.cif\" holds more values than the loop's 6 tags \\(one row per line\\): L1 C 0 "
+      "0 0 L2 C\n";
   const struct {
     const char* name;
     std::string text;
-    const char* regex;
+    std::string regex;
   } cases[] = {
-      {"a short row before a stray carriage return", kAtomTags + short_first,
+      {"a short row before a stray carriage return", kManyAtomTags + short_first,
        "line 2165 : \nNot enough columns: S1 S 0 0\nAt least 5 columns are expected!\n"},
-      {"a stray carriage return before a short row", kAtomTags + cr_first,
+      {"a stray carriage return before a short row", kManyAtomTags + cr_first,
        "line 5510 : \nLines of file \"in.cif\" end in carriage returns alone"},
+      {"a row of too many values before a short row", kManyAtomTags + long_first, long_regex},
+      {"a short row before a row of too many values", kManyAtomTags + short_before_long,
+       "line 2165 : \nNot enough columns: S1 S 0 0\n"},
   };
   for (const auto& c : cases) {
     for (int threads : {1, 4}) {

@@ -27,7 +27,7 @@ const std::string kCorpusDir = std::string(CV_CORPUS) + "/cif";
 // molecules, matrix inversion.
 const std::set<int> kDocumentedPlaces = {1865, 2165, 2394, 2670, 5001, 5002, 5003, 5004,
                                          5005, 5006, 5010, 5011, 5012, 5013, 5101, 5102,
-                                         5103, 5104, 5105, 5106, 5510, 592};
+                                         5103, 5104, 5105, 5106, 5107, 5108, 5510, 592};
 
 // Outcome of one file: exit status (0 done) and the fatal place (0 when none was printed).
 struct Outcome {

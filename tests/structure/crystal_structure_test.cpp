@@ -132,7 +132,8 @@ TEST(CrystalStructureTest, CrystalWithoutAtoms) {
   FileIO io;
   io.output_dir = dir.file("out");
   testing::internal::CaptureStdout();
-  read_crystal(io, dir, "data_empty\n" + kCell10, true, true);
+  // An atom-site loop without rows.
+  read_crystal(io, dir, "data_empty\n" + kCell10 + kAtomTags, true, true);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, "Make whole molecules...\n");
   EXPECT_EQ(io.nmols, 0);
@@ -223,7 +224,7 @@ TEST(CrystalStructureDeathTest, OutputFilesThatCannotBeOpened) {
     FileIO io;
     io.output_dir = missing;
     const std::string path = dir.file("empty.cif");
-    write_file(path, kCell10);
+    write_file(path, kCell10 + kAtomTags);
     io.read_data_cif(path.c_str(), false);
     io.input_mode = 2;
     EXPECT_FATAL(io.read_crystal_strcuture_files(false, true), 255,

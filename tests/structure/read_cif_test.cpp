@@ -54,7 +54,9 @@ TEST(ReadCifTest, HeaderLinesSetIdentifierNamesAndNumber) {
   } cases[] = {
       {"data_abc\n_chemical_name_common ?\n", "?", "?", "", -1},
       {"data_abc\n_chemical_name_common 'form I'\n", "form I", "form I", "", -1},
-      {"_chemical_name_common \"x  y\" \ndata_later\n", "later", "x  y", "", -1},
+      // A block line starts afresh: the name of the block before it is dropped.
+      {"_chemical_name_common \"x  y\" \ndata_later\n", "later", "", "", -1},
+      {"data_later\n_chemical_name_common \"x  y\" \n", "x  y", "x  y", "", -1},
       {"DATA_X\n", "X", "", "", -1},
       {"data_\n", "", "", "", -1},
       {"_symmetry_space_group_name_H-M 'P 21/c'\n_space_group_IT_number 14\n", "cirva", "",
@@ -70,7 +72,7 @@ TEST(ReadCifTest, HeaderLinesSetIdentifierNamesAndNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     FileIO io;
-    read_text(io, c.text + kCell);
+    read_text(io, c.text + kCell + kAtomTags);
     EXPECT_EQ(io.identifier, c.identifier);
     EXPECT_EQ(io.chemical_name, c.chemical_name);
     EXPECT_EQ(io.spacegroup_name, c.spacegroup_name);
@@ -84,7 +86,8 @@ TEST(ReadCifTest, CellValuesTakeTheLeadingNumberAndBuildTheLattice) {
   FileIO io;
   read_text(io,
             "_cell_length_a 7.5(2)\n_cell_length_b    11.25\n_cell_length_c 12e0\n"
-            "_cell_angle_alpha 90.0(0)\n_cell_angle_beta 100.5\n_cell_angle_gamma 90\n");
+            "_cell_angle_alpha 90.0(0)\n_cell_angle_beta 100.5\n_cell_angle_gamma 90\n" +
+                kAtomTags);
   const double expected[6] = {7.5, 11.25, 12, 90, 100.5, 90};
   for (int i = 0; i < 6; i++) EXPECT_EQ(io.cell_latt[i], expected[i]) << i;
   EXPECT_EQ(io.latt3x3[0][0], 7.5);
@@ -111,8 +114,6 @@ TEST(ReadCifTest, SymmetryLoopLayouts) {
        pair},
       // Comment lines among the rows are no operations.
       {"loop_\n_space_group_symop_operation_xyz\n# first\nx,y,z\n#second\n-x,-y,-z\n", pair},
-      // A new data block ends the rows (and is read as such).
-      {"loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-y,-z\nData_next\n", pair},
       // Rows that begin with an identifier under the operation tag alone keep it.
       {"loop_\n_symmetry_equiv_pos_as_xyz\n1 x,y,z\n\n", {"1x,y,z"}},
       // An identifier tag before something else: the loop is passed over.
@@ -180,6 +181,9 @@ TEST(ReadCifTest, AtomLoopLayoutsAndTextFields) {
       {kAtomTags, {}, {}},
       // Comment lines before the first row are passed over.
       {kAtomTags + "# first row\n#\nC1 C 0.1 0.2 0.3\n", {"C1"}, {"0.1"}},
+      // A comment after the values of a row is no value.
+      {kAtomTags + "C1 C 0.1 0.2 0.3 # C-C 1.54\nO1 O 0.4 0.2 0.3 #\n", {"C1", "O1"},
+       {"0.1", "0.4"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -199,12 +203,16 @@ TEST(ReadCifTest, TypeSymbolsGiveElementsAndTextsGiveCoordinates) {
   read_text(io,
             kCell + kIdentityLoop + kAtomTags +
                 "Fe1 Fe3+ 0.1234(5) 0.1 0.1\nCl1 Cl1 0.5 0.1 0.1\nC1 C1 0.1 0.5 0.1\n"
-                "O1 O2- 0.1 0.1 0.5\nN1 N+ 0.5 0.5 0.5\nCA1 CA 0.9 0.5 0.1\nc1 c 0.5 0.9 0.1\n");
+                "O1 O2- 0.1 0.1 0.5\nN1 N+ 1/2 1/4 2/3\nCA1 CA 0.9 0.5 0.1\nc1 c 0.5 0.9 0.1\n");
   EXPECT_EQ(io.cif_atypes, (std::vector<int>{26, 17, 6, 8, 7, 20, 6}));
   ASSERT_EQ(io.natoms_cif, 7);
   EXPECT_EQ(io.cif_x_s[0], 0.1234);
   EXPECT_EQ(io.cif_x_s[3], 0.5);
   EXPECT_EQ(io.cif_x_s[7], 0.5);
+  // Fractions of two integers, as older files give special positions.
+  EXPECT_EQ(io.cif_x_s[12], 0.5);
+  EXPECT_EQ(io.cif_x_s[13], 0.25);
+  EXPECT_EQ(io.cif_x_s[14], 2.0 / 3.0);
   for (int i = 0; i < io.natoms_cif; i++) {
     const double* f = &io.cif_x_s[3 * i];
     for (int r = 0; r < 3; r++) {
@@ -250,16 +258,35 @@ TEST(ReadCifTest, BondLoops) {
   }
 }
 
-TEST(ReadCifTest, FileWithoutAtomSiteLoopGivesAnEmptyCell) {
+namespace {
+
+// A block with a name, a space group, a cell, two operations and a bond, but no atoms.
+const std::string kBlockWithoutAtoms =
+    "data_first\n_chemical_name_common first\n_space_group_IT_number 2\n"
+    "_symmetry_space_group_name_H-M 'P -1'\n" +
+    kCell + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-y,-z\n\n" +
+    "loop_\n_geom_bond_distance\n_geom_bond_atom_site_label_1\n_geom_bond_atom_site_label_2\n"
+    "_geom_bond_site_symmetry_2\n_ccdc_geom_bond_type\n1.2 C9 O9 . S\n\n";
+
+}  // namespace
+
+// A data block line before the atoms starts afresh: cell, operations, names, space group and
+// bonds are those of the block that holds the atoms, never mixed with an earlier block's.
+TEST(ReadCifTest, BlockThatHoldsTheAtomsGivesEverything) {
   FileIO io;
-  read_text(io, kCell + kIdentityLoop +
-                    "loop_\n_geom_bond_atom_site_label_1\n_geom_bond_atom_site_label_2\n"
-                    "_geom_bond_distance\n_geom_bond_site_symmetry_2\n_ccdc_geom_bond_type\n"
-                    "C1 O1 1.2 . D\n");
-  EXPECT_EQ(io.natoms_cif, 0);
-  EXPECT_TRUE(io.ucell_mol_natoms.empty());
-  EXPECT_EQ(io.spacegroup_ops.size(), 1u);
-  EXPECT_TRUE(io.bcif_loaded);
+  read_text(io, kBlockWithoutAtoms +
+                    "data_second\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+                    "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n" +
+                    kIdentityLoop + kOneAtom);
+  EXPECT_EQ(io.identifier, "second");
+  EXPECT_EQ(io.chemical_name, "");
+  EXPECT_EQ(io.spacegroup_number, -1);
+  EXPECT_EQ(io.spacegroup_name, "");
+  EXPECT_EQ(io.spacegroup_ops, std::vector<std::string>{"x,y,z"});
+  const double cell[6] = {5, 6, 7, 90, 90, 90};
+  for (int i = 0; i < 6; i++) EXPECT_EQ(io.cell_latt[i], cell[i]) << i;
+  EXPECT_TRUE(io.cif_bonds.label_1.empty());
+  EXPECT_EQ(io.natoms_cif, 1);
 }
 
 TEST(ReadCifTest, RealFileLayoutsReadTheAtoms) {
@@ -352,7 +379,8 @@ TEST(ReadCifTest, VerboseWithoutAtomsShowsNoFirstOrLastAtom) {
   FileIO io;
   CifFile file(
       "data_empty\n_cell_length_a 10.5\n_cell_length_b 11\n_cell_length_c 12\n"
-      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 120\n");
+      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 120\n" +
+      kAtomTags);
   testing::internal::CaptureStdout();
   io.read_data_cif(file.path(), true);
   const std::string out = testing::internal::GetCapturedStdout();
@@ -395,6 +423,35 @@ TEST(ReadCifDeathTest, FatalPlaces) {
        255, "line 5101 : \nAtom-site loop without _atom_site_fract_x in file \"[^\"]*/in.cif\"\n"},
       {"_CELL_LENGTH_A 10\n" + kCell.substr(kCell.find("_cell_length_b")) + kOneAtom, 255,
        "line 5102 : \nCell parameter _cell_length_a not given in file \"[^\"]*/in.cif\"\n"},
+      // Values beyond the loop's tags: several atoms on one line, or a row that spills over.
+      {atoms + "C1 C 0.1 0.2 0.3 O1 O 0.2 0.2 0.3 N1 N 0.3 0.2 0.3\n", 255,
+       "line 5108 : \nAtom-site row at line 17 of file \"[^\"]*/in.cif\" holds more values than "
+       "the loop's 5 tags \\(one row per line\\): C1 C 0.1 0.2 0.3 O1 O 0.2 0.2 0.3 N1 N 0.3 "
+       "0.2 0.3\n"},
+      {atoms + "C1 C 0.1 0.2 0.3\nO1 O 0.2 0.2 0.3 1\n", 255,
+       "line 5108 : \nAtom-site row at line 18 of file .* 5 tags .*: O1 O 0.2 0.2 0.3 1\n"},
+      // A coordinate that is no number would put the atom at 0.
+      {atoms + "C1 C 0.1 0.1 0.1\nO1 O ? 0.1 0.1\n", 255,
+       "line 5107 : \nFractional coordinate x \"\\?\" of atom O1 in file \"[^\"]*/in.cif\" is not "
+       "a number: a decimal such as 0.1234\\(5\\) or a fraction such as 1/4 is expected\n"},
+      {atoms + "O1 O 0.1 0.1 0x1p-3\n", 255, "line 5107 : \nFractional coordinate z \"0x1p-3\""},
+      {atoms + "O1 O 0.1 1/0 0.1\n", 255, "line 5107 : \nFractional coordinate y \"1/0\""},
+      // No atom-site loop at all; an aniso loop is none.
+      {kCell + kIdentityLoop + bond_tags + "1.2 C1 O1 . S\n", 255,
+       "line 5101 : \nNo atom-site loop in file \"[^\"]*/in.cif\"\n"},
+      {kCell + kIdentityLoop + "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\nC1 0.01\n",
+       255, "line 5101 : \nNo atom-site loop in file"},
+      // The missing tag is that of the atom-site loop, not of the aniso loop before it.
+      {kCell + kIdentityLoop +
+           "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\nC1 0.01\n\n"
+           "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+           "C1 0.1 0.1 0.1\n",
+       255, "line 5101 : \nAtom-site loop without _atom_site_type_symbol in file"},
+      // Atoms in a block of their own: the cell and operations of the block before are not theirs.
+      {kBlockWithoutAtoms + "data_atoms\n" + kOneAtom, 255,
+       "line 5102 : \nCell parameter _cell_length_a not given in file"},
+      {kBlockWithoutAtoms + "data_atoms\n" + kCell + kOneAtom, 255,
+       "line 5103 : \nNo symmetry operations found in file"},
       {atoms + "Q1 ? 0.1 0.1 0.1\n", 255,
        "line 5104 : \nUnknown element symbol \"\\?\" of atom Q1 in file \"[^\"]*/in.cif\"\n"},
       {atoms + "X1 Xx 0.1 0.1 0.1\n", 255,
@@ -554,11 +611,18 @@ TEST_F(ManyAtoms, FirstFailingAtomIsReportedWhateverTheThreads) {
     const char* regex;
   } cases[] = {
       {"an unknown element before a coordinate that is not finite",
-       {{50000, "Q1 Qq 0 0 0"}, {69000, "I1 C inf 0 0"}},
+       {{50000, "Q1 Qq 0 0 0"}, {69000, "I1 C 1e999 0 0"}},
        "line 5104 : \nUnknown element symbol \"Qq\" of atom Q1 in file"},
       {"a coordinate that is not finite before an unknown element",
-       {{50000, "I1 C 0 nan 0"}, {69000, "Q1 Qq 0 0 0"}},
+       {{50000, "I1 C 0 1e999 0"}, {69000, "Q1 Qq 0 0 0"}},
        "line 5500 : \nA coordinate of atom I1 in file \".*in\\.cif\" is not a finite number"},
+      {"a coordinate that is no number before one that is not finite",
+       {{50000, "U1 C 0 0.5 ?"}, {69000, "I1 C 0 1e999 0"}},
+       "line 5107 : \nFractional coordinate z \"\\?\" of atom U1 in file \".*in\\.cif\" is "
+       "not a number"},
+      {"a coordinate that is not finite before one that is no number, in one row",
+       {{60000, "I1 C 1e999 . 0"}},
+       "line 5107 : \nFractional coordinate y \"\\.\" of atom I1"},
       {"an unknown element after the same symbol in the row before, in one chunk",
        {{40000, "B1 C 0 0 0"}, {40001, "Q1 Xx 0 0 0"}, {40002, "Q2 Xx 0 0 0"}},
        "line 5104 : \nUnknown element symbol \"Xx\" of atom Q1 in file"},

@@ -17,6 +17,7 @@
 #include "parallel.h"
 #include "read_cif_loops.h"
 #include "read_text.h"
+#include "text_format.h"
 
 namespace {
 
@@ -43,9 +44,13 @@ void print_atoms(const FileIO& io) {
   if (io.natoms_cif > 0) print_atom("Last ", io.cif_atoms, io.cif_atoms.label.size() - 1);
 }
 
-// An atom-site loop passed over for a missing column is fatal unless a complete one was read.
+// A file without a complete atom-site loop is fatal, naming the column that a loop lacked: it
+// would give an empty cell as if the file held no atoms.
 void check_atom_loop(const CifScan& scan, const std::string& path) {
-  if (scan.atom_loop_read || scan.missing_atom_tag.empty()) return;
+  if (scan.atom_loop_read) return;
+  if (scan.missing_atom_tag.empty()) {
+    fatal_error(place::kCifAtomLoopIncomplete, "No atom-site loop in file \"" + path + "\"\n");
+  }
   fatal_error(place::kCifAtomLoopIncomplete,
               "Atom-site loop without " + scan.missing_atom_tag + " in file \"" + path + "\"\n");
 }
@@ -104,10 +109,14 @@ const size_t kParallelAtoms = 65536;
 // Symbols a chunk keeps looked up, the latest first.
 const size_t kKnownSymbols = 8;
 
+// The three fractional-coordinate columns, x, y, z.
+TextColumn Atoms::* const kFractColumns[3] = {&Atoms::fract_x, &Atoms::fract_y, &Atoms::fract_z};
+const char kAxisNames[3] = {'x', 'y', 'z'};
+
 // Element index, bonding radius and fractional coordinates of atoms [first, last), without
 // reporting (the radius is read from its table, whose lookup is fatal only outside the element
-// rows); returns the first atom whose symbol gives no element row or whose coordinates are not
-// finite, last when none is.
+// rows); returns the first atom whose symbol gives no element row or whose coordinates are no
+// numbers or not finite, last when none is.
 size_t convert_atoms(FileIO& io, size_t first, size_t last) {
   const Atoms& atoms = io.cif_atoms;
   // Rows repeat a few symbols (C, H, O, ... of each molecule): each is looked up once per chunk.
@@ -130,20 +139,32 @@ size_t convert_atoms(FileIO& io, size_t first, size_t last) {
     const int index = hit->index;
     io.cif_atypes[i] = index;
     io.cif_bond_radius[i] = nw_elem_radius_m[index];
-    io.cif_x_s[3 * i] = cif_coordinate(atoms.fract_x, i);
-    io.cif_x_s[3 * i + 1] = cif_coordinate(atoms.fract_y, i);
-    io.cif_x_s[3 * i + 2] = cif_coordinate(atoms.fract_z, i);
+    for (int d = 0; d < 3; d++) {
+      if (!cif_coordinate((atoms.*kFractColumns[d])[i], io.cif_x_s[3 * i + d])) return i;
+    }
     if (!all_finite(&io.cif_x_s[3 * i], 3)) return i;
   }
   return last;
 }
 
 // The fatal error of an atom that convert_atoms stopped at, by the checks of a single thread in
-// their order: the element, its radius, the coordinates.
+// their order: the element, its radius, the coordinate texts, their values.
 [[noreturn]] void fatal_atom(const FileIO& io, size_t i) {
   const Atoms& atoms = io.cif_atoms;
   const int index = cif_element_index(io, std::string(atoms.type_symbol[i]), atoms.label[i]);
   io.find_element_radius_from_index_nw(index);
+  for (int d = 0; d < 3; d++) {
+    const std::string_view text = (atoms.*kFractColumns[d])[i];
+    double value = 0;
+    if (cif_coordinate(text, value)) continue;
+    // "?" and "." (unknown, inapplicable) would otherwise put the atom at the origin.
+    fatal_error(place::kCifCoordinateNotNumber,
+                strprintf("Fractional coordinate %c \"%s\" of atom %s in file \"%s\" is not a "
+                          "number: a decimal such as 0.1234(5) or a fraction such as 1/4 is "
+                          "expected\n",
+                          kAxisNames[d], std::string(text).c_str(),
+                          std::string(atoms.label[i]).c_str(), io.crystal_file.c_str()));
+  }
   fatal_not_finite(place::kCifNotFinite, "A coordinate of atom " + std::string(atoms.label[i]),
                    io.crystal_file);
 }

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "decimal_text.h"
 #include "fatal.h"
 #include "input_checks.h"
 #include "parallel.h"
@@ -36,6 +37,11 @@ bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool contains(std::string_view line, const char* text) {
   return line.find(text) != std::string_view::npos;
+}
+
+// A tag of the atom-site category itself: not of _atom_site_aniso_ nor of _atom_sites_.
+bool is_atom_site_tag(std::string_view tag) {
+  return tag.compare(0, 11, "_atom_site_") == 0 && tag.compare(0, 17, "_atom_site_aniso_") != 0;
 }
 
 // A line that ends the rows of a loop: empty, a tag, a new loop or a new data block.
@@ -67,46 +73,51 @@ struct RowByteTable {
 const RowByteTable kRowBytes;
 
 // The columns of a loop's rows: for each token number up to needed (1-based), the column it fills
-// or -1; a row needs at least five tokens and one for every column that the reader takes.
+// or -1; a row needs at least five tokens and one for every column that the reader takes. A row
+// may hold at most max_values tokens, any number when it is 0.
 struct RowColumns {
   std::vector<int> column_of;
   int needed;
+  int max_values;
 };
 
-RowColumns row_columns(const int* columns) {
+RowColumns row_columns(const int* columns, int max_values) {
   int needed = kMinRowTokens;
   for (int c = 0; c < 5; c++) needed = std::max(needed, columns[c]);
   std::vector<int> column_of(static_cast<size_t>(needed) + 1, -1);
   for (int c = 0; c < 5; c++) column_of[static_cast<size_t>(columns[c])] = c;
-  return {std::move(column_of), needed};
+  return {std::move(column_of), needed, max_values};
 }
 
-// The five column values of a row, split as tokenize_views splits it (up to its first NUL); false
-// when the row has fewer tokens than needed.
-bool pick_row_values(std::string_view row, const RowColumns& cols, std::string_view* values) {
+// How the values of a row fit its loop.
+enum class RowFit { kFits, kShort, kLong };
+
+// The five column values of a row, split as tokenize_views splits it, up to its first NUL or the
+// first value that begins with "#" (a comment to the end of the line); kShort when the row has
+// fewer tokens than needed, kLong when it has more than cols.max_values.
+RowFit pick_row_values(std::string_view row, const RowColumns& cols, std::string_view* values) {
   const char* p = row.data();
   const char* const end = p + row.size();
+  // Past the columns that the reader takes, tokens are only counted, up to one too many.
+  const int limit = cols.max_values > 0 ? cols.max_values + 1 : cols.needed;
   int k = 0;
-  while (k < cols.needed) {
+  while (k < limit) {
     while (p < end && kRowBytes[*p] == kDelimiterByte) ++p;
-    if (p == end || kRowBytes[*p] == kEndByte) break;
+    if (p == end || kRowBytes[*p] == kEndByte || *p == '#') break;
     const char* const start = p;
     while (p < end && kRowBytes[*p] == kValueByte) ++p;
     k++;
+    if (k > cols.needed) continue;
     const int c = cols.column_of[static_cast<size_t>(k)];
     if (c >= 0) values[c] = std::string_view(start, static_cast<size_t>(p - start));
   }
-  return k >= cols.needed;
-}
-
-[[noreturn]] void fatal_short_row(const FatalPlace& place, std::string_view row) {
-  fatal_error(place,
-              "Not enough columns: " + std::string(row) + "\nAt least 5 columns are expected!\n");
+  if (k < cols.needed) return RowFit::kShort;
+  return cols.max_values > 0 && k > cols.max_values ? RowFit::kLong : RowFit::kFits;
 }
 
 // A line that a run of rows cannot go past: the line ending the rows, a line with a stray carriage
-// return, a row that is too short.
-enum class RowStop { kNone, kEnd, kStrayCr, kShortRow };
+// return, a row that is too short or too long.
+enum class RowStop { kNone, kEnd, kStrayCr, kShortRow, kLongRow };
 
 // Where the values of a line of a loop lie, found by the first pass over its rows for the second:
 // per value the offset of its first byte in the line and its size, in a byte each (rows are
@@ -166,8 +177,10 @@ void measure_row_chunk(const std::vector<std::string_view>& lines, const RowColu
     } else if (row[0] == '#') {
       spans[0] = kCommentLine;
       continue;
-    } else if (!pick_row_values(row, cols, values)) {
-      stop = RowStop::kShortRow;
+    } else {
+      const RowFit fit = pick_row_values(row, cols, values);
+      if (fit == RowFit::kShort) stop = RowStop::kShortRow;
+      if (fit == RowFit::kLong) stop = RowStop::kLongRow;
     }
     if (stop != RowStop::kNone) {
       chunk.stop = stop;
@@ -260,8 +273,9 @@ const int kMaxExactDigits = 15;
 
 // A text "[-]digits[.digits]" of at most kMaxExactDigits digits, alone or before "(": its digits
 // as a whole number over the power of ten of its fraction digits, both exact, so that the one
-// rounding of the division gives strtod's bits. False for any other text.
-bool read_short_decimal(std::string_view text, double& value) {
+// rounding of the division gives strtod's bits. Returns the length of the number, 0 for any other
+// text.
+size_t read_short_decimal(std::string_view text, double& value) {
   const bool negative = !text.empty() && text[0] == '-';
   uint64_t digits = 0;
   int count = 0;
@@ -271,7 +285,7 @@ bool read_short_decimal(std::string_view text, double& value) {
   for (; i < text.size(); i++) {
     const char c = text[i];
     if (is_decimal_digit(c)) {
-      if (++count > kMaxExactDigits) return false;
+      if (++count > kMaxExactDigits) return 0;
       digits = digits * 10 + static_cast<uint64_t>(c - '0');
       fraction += point ? 1 : 0;
     } else if (c == '.' && !point) {
@@ -280,10 +294,31 @@ bool read_short_decimal(std::string_view text, double& value) {
       break;
     }
   }
-  if (count == 0 || (i < text.size() && text[i] != '(')) return false;
+  if (count == 0 || (i < text.size() && text[i] != '(')) return 0;
   value = static_cast<double>(digits) / kExactPowersOfTen[fraction];
   if (negative) value = -value;
-  return true;
+  return i;
+}
+
+// A decimal number as decimal_number_end finds it, to strtod's bits: from_chars rounds as strtod
+// does; what it does not take (a leading '+', a value out of range) goes through strtod.
+double decimal_value(std::string_view number) {
+  double value = 0;
+  if (read_short_decimal(number, value) == number.size()) return value;
+  const char* const end = number.data() + number.size();
+  const std::from_chars_result r = std::from_chars(number.data(), end, value);
+  if (r.ec == std::errc() && r.ptr == end) return value;
+  return std::strtod(std::string(number).c_str(), nullptr);
+}
+
+bool all_digits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), is_decimal_digit);
+}
+
+// "(digits)": the standard uncertainty that may follow a number.
+bool is_uncertainty(std::string_view text) {
+  return text.size() >= 2 && text.front() == '(' && text.back() == ')' &&
+         all_digits(text.substr(1, text.size() - 2));
 }
 
 // One scan: the lines, the current line and what was found so far.
@@ -297,6 +332,9 @@ class CifScanner {
 
  private:
   void handle_line(std::string_view line);
+  // A data block begins: what earlier blocks gave is dropped, so that the cell, the operations,
+  // the names and the bonds are those of the block that holds the atoms.
+  void start_block(std::string_view name);
   // Sets the cell entry of the first cell tag that the line contains; false when none. Fatal when
   // the line holds no number after the tag.
   bool read_cell_tag(std::string_view line);
@@ -310,15 +348,18 @@ class CifScanner {
   size_t scan_tags(size_t start, const char* const* names, int count, int* columns,
                    int* fract_seen);
   // Appends the value of each of the five columns of every row from start on to lists[c]; fatal
-  // at place for a row that is too short. With first_is_row, the first line that is no comment is
-  // a row whatever it holds (an empty or "loop_" line there is a row without values). Returns the
-  // line that ended the rows (or the end).
-  size_t read_rows(size_t start, const int* columns, TextColumn* const* lists,
+  // at place for a row that is too short, and for an atom-site row that is too long. With
+  // first_is_row, the first line that is no comment is a row whatever it holds (an empty or
+  // "loop_" line there is a row without values). Returns the line that ended the rows (or the end).
+  size_t read_rows(size_t start, const RowColumns& cols, TextColumn* const* lists,
                    const FatalPlace& place, bool first_is_row);
   // Appends the first line from start that is no comment as a row to lists; returns the line
   // after it (or the end).
   size_t read_first_row(size_t start, const RowColumns& cols, const FatalPlace& place,
                         TextColumn* const* lists);
+  // The fatal error of row i that stop names (a short or a long row).
+  [[noreturn]] void fatal_row(RowStop stop, const FatalPlace& place, const RowColumns& cols,
+                              size_t i) const;
   std::string_view trimmed(size_t i) const;
 
   const std::vector<std::string_view>& lines_;
@@ -329,18 +370,29 @@ class CifScanner {
 
 }  // namespace
 
-double cif_coordinate(const TextColumn& column, size_t i) {
-  const std::string_view text = column[i];
-  double value = 0;
-  if (read_short_decimal(text, value)) return value;
-  const size_t digit_at = !text.empty() && text[0] == '-' ? 1 : 0;
-  if (digit_at < text.size() && (is_decimal_digit(text[digit_at]) || text[digit_at] == '.')) {
-    const char* end = text.data() + text.size();
-    const std::from_chars_result r = std::from_chars(text.data(), end, value);
-    const bool hex_follows = r.ptr != end && (*r.ptr == 'x' || *r.ptr == 'X');
-    if (r.ec == std::errc() && !hex_follows) return value;
+bool cif_coordinate(std::string_view text, double& value) {
+  double short_value = 0;
+  const size_t short_end = read_short_decimal(text, short_value);
+  if (short_end > 0) {
+    if (short_end < text.size() && !is_uncertainty(text.substr(short_end))) return false;
+    value = short_value;
+    return true;
   }
-  return std::strtod(column.c_str(i), nullptr);
+  const size_t end = decimal_number_end(text, 0);
+  if (end == 0) return false;
+  const std::string_view number = text.substr(0, end);
+  const std::string_view rest = text.substr(end);
+  if (rest.empty() || is_uncertainty(rest)) {
+    value = decimal_value(number);
+    return true;
+  }
+  // A fraction of two integers, such as 1/4 in older files.
+  const bool integer = all_digits(number[0] == '-' || number[0] == '+' ? number.substr(1) : number);
+  if (!integer || rest[0] != '/' || !all_digits(rest.substr(1))) return false;
+  const double denominator = decimal_value(rest.substr(1));
+  if (denominator == 0) return false;
+  value = decimal_value(number) / denominator;
+  return true;
 }
 
 std::string_view cif_line_value(std::string_view line) {
@@ -408,7 +460,7 @@ bool CifScanner::read_cell_tag(std::string_view line) {
 
 void CifScanner::handle_line(std::string_view line) {
   if (istarts_with(line, "data_")) {
-    found_.identifier = std::string(line.substr(5));
+    start_block(line.substr(5));
   } else if (contains(line, "_chemical_name_common")) {
     std::string value(cif_line_value(line));
     sg_triml(value);
@@ -429,6 +481,14 @@ void CifScanner::handle_line(std::string_view line) {
     }
   }
   pos_++;
+}
+
+void CifScanner::start_block(std::string_view name) {
+  // Which loop was passed over for a missing column still explains a file without atoms.
+  std::string missing_atom_tag = std::move(found_.missing_atom_tag);
+  found_ = CifScan();
+  found_.missing_atom_tag = std::move(missing_atom_tag);
+  found_.identifier = std::string(name);
 }
 
 void CifScanner::dispatch_loop() {
@@ -502,8 +562,9 @@ void CifScanner::read_atom_loop(size_t start) {
   size_t i = scan_tags(start, kAtomTags, 5, columns, &found_.fract_tag_count);
   for (int c = 0; c < 5; c++) {
     if (columns[c] == 0) {
-      // A bond loop led by _geom_bond_atom_site_label_1 also lands here; it is no atom-site loop.
-      if (found_.missing_atom_tag.empty() && trimmed(start).compare(0, 10, "_atom_site") == 0) {
+      // Bond loops led by _geom_bond_atom_site_label_1 and aniso loops also land here; they are no
+      // atom-site loops and cannot lack its columns.
+      if (found_.missing_atom_tag.empty() && is_atom_site_tag(trimmed(start))) {
         found_.missing_atom_tag = kAtomTags[c];
       }
       pos_ = i;
@@ -514,7 +575,9 @@ void CifScanner::read_atom_loop(size_t start) {
   Atoms& atoms = found_.atoms;
   TextColumn* lists[5] = {&atoms.label, &atoms.type_symbol, &atoms.fract_x, &atoms.fract_y,
                           &atoms.fract_z};
-  read_rows(i, columns, lists, place::kCifAtomRowShort, true);
+  // Rows are read one per line: a line of more values than tags would hide atoms after its first.
+  const int ntags = static_cast<int>(i - start);
+  read_rows(i, row_columns(columns, ntags), lists, place::kCifAtomRowShort, true);
   pos_ = lines_.size();  // the scan ends with the first complete atom-site loop
 }
 
@@ -528,12 +591,11 @@ void CifScanner::read_bond_loop(size_t start) {
   Bonds& bonds = found_.bonds;
   TextColumn* lists[5] = {&bonds.label_1, &bonds.label_2, &bonds.distance, &bonds.site_symmetry_2,
                           &bonds.bond_type};
-  pos_ = read_rows(i, columns, lists, place::kCifBondRowShort, false);
+  pos_ = read_rows(i, row_columns(columns, 0), lists, place::kCifBondRowShort, false);
 }
 
-size_t CifScanner::read_rows(size_t start, const int* columns, TextColumn* const* lists,
+size_t CifScanner::read_rows(size_t start, const RowColumns& cols, TextColumn* const* lists,
                              const FatalPlace& place, bool first_is_row) {
-  const RowColumns cols = row_columns(columns);
   const size_t nlines = lines_.size();
   size_t i = start;
   if (first_is_row) i = read_first_row(start, cols, place, lists);
@@ -545,8 +607,9 @@ size_t CifScanner::read_rows(size_t start, const int* columns, TextColumn* const
   size_t end = nlines;
   if (stopped < nchunks) {
     end = chunks[stopped].last;
-    if (chunks[stopped].stop == RowStop::kStrayCr) trimmed(end);
-    if (chunks[stopped].stop == RowStop::kShortRow) fatal_short_row(place, trim_view(lines_[end]));
+    const RowStop stop = chunks[stopped].stop;
+    if (stop == RowStop::kStrayCr) trimmed(end);
+    if (stop == RowStop::kShortRow || stop == RowStop::kLongRow) fatal_row(stop, place, cols, end);
   }
   const size_t used = std::min(stopped + 1, nchunks);
   place_row_chunks(chunks, used, lists);
@@ -563,9 +626,23 @@ size_t CifScanner::read_first_row(size_t start, const RowColumns& cols, const Fa
     const std::string_view row = trimmed(i);
     if (!row.empty() && row[0] == '#') continue;
     std::string_view values[5];
-    if (!pick_row_values(row, cols, values)) fatal_short_row(place, row);
+    const RowFit fit = pick_row_values(row, cols, values);
+    if (fit == RowFit::kShort) fatal_row(RowStop::kShortRow, place, cols, i);
+    if (fit == RowFit::kLong) fatal_row(RowStop::kLongRow, place, cols, i);
     for (int c = 0; c < 5; c++) lists[c]->push_back(values[c]);
     return i + 1;
   }
   return lines_.size();
+}
+
+void CifScanner::fatal_row(RowStop stop, const FatalPlace& place, const RowColumns& cols,
+                           size_t i) const {
+  const std::string row(trim_view(lines_[i]));
+  if (stop == RowStop::kShortRow) {
+    fatal_error(place, "Not enough columns: " + row + "\nAt least 5 columns are expected!\n");
+  }
+  fatal_error(place::kCifAtomRowLong,
+              "Atom-site row at line " + std::to_string(i + 1) + " of file \"" + path_ +
+                  "\" holds more values than the loop's " + std::to_string(cols.max_values) +
+                  " tags (one row per line): " + row + "\n");
 }

@@ -30,23 +30,24 @@ struct CifScan {
   int fract_tag_count = 0;
   // True once a complete atom-site loop was read (its rows may be none).
   bool atom_loop_read = false;
-  // First column missing from the first atom-site loop passed over; empty when none was.
+  // First column missing from the first atom-site loop passed over, in any block; empty when
+  // none was.
   std::string missing_atom_tag;
 };
 
 // Scans the lines (views into the file's text) of the file at path (named in the messages) up to
-// the end of the first complete atom-site loop or of the lines. Fatal for a stray carriage return,
-// a text field never closed, a cell tag without a number on its line and a row with too few
-// values.
+// the end of the first complete atom-site loop or of the lines. A data block line met on the way
+// starts afresh: the result holds what the last block begun gave. Fatal for a stray carriage
+// return, a text field never closed, a cell tag without a number on its line, a row with too few
+// values and an atom-site row with more values than its loop has tags.
 CifScan scan_cif_lines(const std::vector<std::string_view>& lines, const std::string& path);
 
 // Text after the first blank or tab of a trimmed line; the whole line when it holds neither.
 std::string_view cif_line_value(std::string_view line);
 
-// Text i of a coordinate column as strtod reads it, to the last bit. A decimal of up to 15 digits
-// is its digits over a power of ten (both exact, so one rounding); other plain decimal text goes
-// through from_chars, which rounds as strtod does; what the two read differently (leading blanks
-// or '+', hex, inf, nan, out of range) goes through strtod.
-double cif_coordinate(const TextColumn& column, size_t i);
+// The value of a fractional-coordinate text: a decimal number, optionally followed by its standard
+// uncertainty in parentheses (0.1234(5)), to the bits that strtod gives it; or a fraction of two
+// integers (1/4 is 0.25, -1/3). False for any other text: "?", ".", "nan", "inf", "0x1p-3", "1/0".
+bool cif_coordinate(std::string_view text, double& value);
 
 #endif
