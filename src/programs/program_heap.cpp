@@ -30,8 +30,11 @@ constexpr int kHeapKeepLimit = 1 << 30;
 // a heap of a thread that has ended. Their allocations are few and large, so sharing costs nothing.
 constexpr int kHeapArenas = 1;
 // The heap grows by this much beyond each request (bytes): every step then holds whole 2 MiB
-// frames that nothing has touched yet, which a 2 MiB page can back. Untouched, it costs no memory.
+// frames that nothing has touched yet, which a 2 MiB page can back. Untouched, it costs no memory,
+// but address space: it is set only once a request of kLargeRunFrom bytes shows a large cell, so
+// that a small input runs within a small address-space limit (ulimit -v).
 constexpr int kHeapGrowthPad = 64 << 20;
+constexpr std::size_t kLargeRunFrom = std::size_t{1} << 20;
 
 constexpr std::uintptr_t kPageBytes = 4096;
 // Blocks from this size on are faulted in on all threads when the main thread allocates them, in
@@ -44,6 +47,14 @@ std::thread::id main_thread;
 
 // End of the heap as far as it has been offered 2 MiB pages; null before the first allocation.
 std::atomic<char*> offered_heap_end{nullptr};
+
+// Whether the heap grows by kHeapGrowthPad (a large request has come).
+std::atomic<bool> padded{false};
+
+void pad_heap_growth(std::size_t bytes) {
+  if (bytes >= kLargeRunFrom && !padded.load(std::memory_order_relaxed) && !padded.exchange(true))
+    mallopt(M_TOP_PAD, kHeapGrowthPad);
+}
 
 // Gives advice for the whole pages within [from, to).
 void advise_pages(char* from, char* to, int advice) {
@@ -86,6 +97,7 @@ void offer_new_memory(void* block, std::size_t bytes) {
 // operator new's contract: the new-handler, if one is set, may free memory for another try.
 // Unused in sanitized builds, which keep the sanitizer's operators.
 [[maybe_unused]] void* allocate(std::size_t bytes) {
+  pad_heap_growth(bytes);
   for (;;) {
     void* block = std::malloc(bytes > 0 ? bytes : 1);
     if (block != nullptr) {
@@ -107,7 +119,6 @@ void set_up_program_heap() {
   mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
   mallopt(M_TRIM_THRESHOLD, kHeapKeepLimit);
   mallopt(M_ARENA_MAX, kHeapArenas);
-  mallopt(M_TOP_PAD, kHeapGrowthPad);
 }
 
 // The programs' allocations go through malloc, followed by the offer. Sanitized builds keep the

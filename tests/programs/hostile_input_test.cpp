@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -249,6 +251,72 @@ TEST(HostileInputDeathTest, SeparationStopsAtACrowdedBin) {
   io.natoms_cif = 256;
   EXPECT_FATAL(io.separate_cif_molecules(false), 255,
                "line 5631 :\\s+Crowded atoms in file \"crowd.cif\": [0-9]+ atoms in a region of");
+}
+
+// 1000 carbon atoms 2 angstrom apart (none bonded) copied by 1000 translations into a cube of
+// 200 angstrom: a million one-atom molecules, the heaviest cell per copy.
+std::string million_molecules_cif() {
+  const int block = 10;
+  const int tiles = 10;
+  const double a = 2.0 * block * tiles;
+  const double cell[6] = {a, a, a, 90, 90, 90};
+  std::vector<std::string> ops;
+  char buf[64];
+  for (int i = 0; i < tiles; i++) {
+    for (int j = 0; j < tiles; j++) {
+      for (int k = 0; k < tiles; k++) {
+        std::snprintf(buf, sizeof buf, "x+%.1f,y+%.1f,z+%.1f", 0.1 * i, 0.1 * j, 0.1 * k);
+        ops.emplace_back(buf);
+      }
+    }
+  }
+  std::vector<Site> sites;
+  const double n = block * tiles;
+  for (int i = 0; i < block; i++) {
+    for (int j = 0; j < block; j++) {
+      for (int k = 0; k < block; k++) {
+        sites.push_back({"C", (i + 0.5) / n, (j + 0.5) / n, (k + 0.5) / n});
+      }
+    }
+  }
+  return crystal_cif(cell, ops, sites);
+}
+
+// Whatever step memory runs out in, on whichever thread, the run ends with the error header,
+// status 255 and a message that names the step, and leaves no file behind: symexpand on a
+// million copies under address-space limits from 48 MiB up, until one is enough.
+TEST(HostileInput, MemoryRunningOutEndsWithAFatalErrorNamingTheStep) {
+#ifdef CV_SANITIZE
+  GTEST_SKIP() << "the sanitizers' runtime needs more address space than the limits";
+#endif
+  TempDir dir;
+  write_file(dir.file("in.cif"), million_molecules_cif());
+  const std::regex named_step("Out of memory in (the [a-z ]+) of file \"in.cif\"\n$");
+  std::set<std::string> steps;
+  bool finished = false;
+  for (size_t mib = 48; mib <= 1024 && !finished; mib += 48) {
+    SCOPED_TRACE(std::to_string(mib) + " MiB");
+    const ProgramRun run =
+        run_program("symexpand", {"in.cif", "out.cif"}, dir.path(), "", 300, mib << 20);
+    ASSERT_TRUE(run.started);
+    ASSERT_EQ(run.signal, 0) << run.out << run.err;
+    if (run.status == 0) {
+      finished = true;
+      continue;
+    }
+    ASSERT_EQ(run.status, 255) << run.out << run.err;
+    std::smatch m;
+    if (run.out.find("line 5621 :") == std::string::npos) {
+      EXPECT_NE(run.out.find("\nERROR  durezuzir : fileio : line 5640 : \n"), std::string::npos)
+          << run.out;
+      ASSERT_TRUE(std::regex_search(run.err, m, named_step)) << run.err;
+      steps.insert(m[1]);
+    }
+    EXPECT_EQ(written_files(dir.path(), {"in.cif"}), FolderFiles()) << "left behind";
+  }
+  EXPECT_TRUE(finished) << "not even 1 GiB was enough";
+  // The copies of the expansion and the molecules' arrays each take a large share.
+  EXPECT_GE(steps.size(), 2U);
 }
 
 TEST(HostileInputDeathTest, JoiningStopsAtAnAtomWithTooManyPartners) {

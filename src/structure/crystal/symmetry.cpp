@@ -16,6 +16,7 @@
 #include "fileio.h"
 #include "name_edits.h"
 #include "parallel.h"
+#include "run_step.h"
 #include "text_format.h"
 #include "vec3.h"
 
@@ -371,6 +372,7 @@ void FileIO::make_spacegroup_P1(int nfract_tags) { make_spacegroup_P1(nfract_tag
 
 void FileIO::make_spacegroup_P1(int /*nfract_tags*/,
                                 std::shared_ptr<const PeriodicCellList>* separation_cells) {
+  const RunStep step("the symmetry expansion", crystal_file.c_str());
   const int n = natoms_cif > 0 ? natoms_cif : 0;
   const size_t nops = spacegroup_ops.size();
   if (n > 0 && nops > static_cast<size_t>(kMaxExpandedCopies / n)) {

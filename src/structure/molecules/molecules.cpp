@@ -11,6 +11,7 @@
 #include "fatal.h"
 #include "fileio.h"
 #include "parallel.h"
+#include "run_step.h"
 #include "text_format.h"
 #include "vec3.h"
 
@@ -143,6 +144,7 @@ std::shared_ptr<CellBondGraph> list_cell_bonds(const FileIO& io, int natoms,
 void FileIO::separate_cif_molecules(bool verbose) { separate_cif_molecules(verbose, nullptr); }
 
 void FileIO::separate_cif_molecules(bool verbose, std::shared_ptr<const PeriodicCellList> cells) {
+  const RunStep step("the separation into molecules", crystal_file.c_str());
   const int natoms = natoms_cif > 0 ? natoms_cif : 0;
   const RadiusSplit radii = split_wide_radii(cif_bond_radius.data(), natoms);
   check_cell_crowding(natoms);
