@@ -12,6 +12,7 @@
 #include "ode_fit.h"
 #include "parallel.h"
 #include "rng.h"
+#include "run_step.h"
 #include "sorting.h"
 #include "text_format.h"
 #include "trim.h"
