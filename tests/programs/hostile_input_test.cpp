@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "bond_graph.h"
+#include "cell_list.h"
 #include "death.h"
+#include "element_tables.h"
 #include "fileio.h"
 #include "run_program.h"
 
@@ -124,6 +127,31 @@ std::string caesium_crowd_cif() {
   return crystal_cif(cell, {"x,y,z"}, sites);
 }
 
+// 200 caesium atoms 0.14 angstrom apart on a line in a 40 angstrom cube: each inner atom has 76
+// bonding partners for the separation, though most are queued before it joins; the bins hold
+// fewer atoms than the crowding bound.
+std::string caesium_line_cif() {
+  const double cell[6] = {40, 40, 40, 90, 90, 90};
+  std::vector<Site> sites;
+  for (int i = 0; i < 200; i++) sites.push_back({"Cs", 0.1 + 0.14 * i / 40.0, 0.5, 0.5});
+  return crystal_cif(cell, {"x,y,z"}, sites);
+}
+
+// A 7 x 7 x 7 block of nickel atoms 1.2 angstrom apart in a 40 angstrom cube: 32 bonding
+// partners for the separation, up to 122 for the joining (its covalent radius is larger).
+std::string nickel_block_cif() {
+  const double cell[6] = {40, 40, 40, 90, 90, 90};
+  std::vector<Site> sites;
+  for (int i = 0; i < 7; i++) {
+    for (int j = 0; j < 7; j++) {
+      for (int k = 0; k < 7; k++) {
+        sites.push_back({"Ni", 0.4 + 0.03 * i, 0.4 + 0.03 * j, 0.4 + 0.03 * k});
+      }
+    }
+  }
+  return crystal_cif(cell, {"x,y,z"}, sites);
+}
+
 // 1000 hydrogen atoms 1.1 angstrom apart (none bonded), copied by 100 operations into a block of
 // 59 x 59 x 44 angstrom at 0.65 atoms per cubic angstrom, in an otherwise empty 1000 A cube.
 std::string hydrogen_block_cif() {
@@ -188,6 +216,14 @@ const HostileCase kHostileCases[] = {
      [] { return caesium_crowd_cif(); }, 255,
      "line 5632 :\\s+Crowded atoms in file \"in.cif\": unit-cell atom 1 has more than 64 bonding "
      "partners"},
+    {"caesium_line_in_40A_cell", "200 Cs atoms 0.14 A apart on a line in a 40 A cube",
+     [] { return caesium_line_cif(); }, 255,
+     "line 5632 :\\s+Crowded atoms in file \"in.cif\": unit-cell atom 28 has more than 64 "
+     "bonding partners"},
+    {"nickel_block_in_40A_cell", "7 x 7 x 7 Ni atoms 1.2 A apart in a 40 A cube",
+     [] { return nickel_block_cif(); }, 255,
+     "line 5633 :\\s+Crowded atoms in file \"in.cif\": atom of a whole molecule [0-9]+ has more "
+     "than 64 bonding partners"},
 };
 
 class HostileInputTest : public ::testing::TestWithParam<HostileCase> {};
@@ -330,6 +366,69 @@ TEST(HostileInputDeathTest, JoiningStopsAtAnAtomWithTooManyPartners) {
   EXPECT_FATAL(io.join_molecule_atoms(80, radii.data(), x_s.data()), 255,
                "line 5633 :\\s+Crowded atoms in file \"partners.cif\": atom of a whole molecule 1 "
                "has more than 64");
+}
+
+// A crowd amid 3375 lone hydrogen atoms: few near pairs on average, so the pairs are listed, yet
+// the crowd's inner atoms have more than 64 bonding partners, most of them queued before those
+// atoms join: 200 caesium atoms 0.14 angstrom apart on a line (76 partners in the separation), a
+// 5 x 5 x 5 block of nickel atoms 1.2 angstrom apart (32 in the separation, up to 116 in the
+// joining).
+TEST(HostileInputDeathTest, ListedStepsCountEveryPartner) {
+  struct Case {
+    const char* what;
+    int type;
+    int line;   // atoms on a line along x, 0.14 angstrom apart, if not 0
+    int block;  // else a block of block^3 atoms 1.2 angstrom apart
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"caesium line", 55, 200, 0,
+       "line 5632 :\\s+Crowded atoms in file \"listed.cif\": unit-cell atom"},
+      {"nickel block", 28, 0, 5,
+       "line 5633 :\\s+Crowded atoms in file \"listed.cif\": atom of a whole molecule"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileIO io;
+    const double a = 100.0;
+    const double cell[6] = {a, a, a, 90, 90, 90};
+    io.cell_cell6_to_latt3x3(cell, io.latt3x3);
+    io.crystal_file = "listed.cif";
+    const auto add = [&](int type, double x, double y, double z) {
+      io.cif_x_s.insert(io.cif_x_s.end(), {x / a, y / a, z / a});
+      io.cif_atypes.push_back(type);
+      io.cif_bond_radius.push_back(nw_elem_radius_m[type]);
+    };
+    for (int i = 0; i < c.line; i++) add(c.type, 2.0 + 0.14 * i, 2.0, 2.0);
+    for (int i = 0; i < c.block; i++) {
+      for (int j = 0; j < c.block; j++) {
+        for (int k = 0; k < c.block; k++) add(c.type, 2.0 + 1.2 * i, 2.0 + 1.2 * j, 2.0 + 1.2 * k);
+      }
+    }
+    for (int i = 0; i < 15; i++) {
+      for (int j = 0; j < 15; j++) {
+        for (int k = 0; k < 15; k++) add(1, 45.0 + 3.5 * i, 45.0 + 3.5 * j, 45.0 + 3.5 * k);
+      }
+    }
+    const int n = static_cast<int>(io.cif_atypes.size());
+    io.natoms_cif = n;
+    // The pairs are listed (as the separation lists them, before it grows its molecules).
+    std::vector<double> joining;
+    for (int type : io.cif_atypes) joining.push_back(covalent_radii()[type]);
+    const PeriodicCellList cells =
+        bonding_cell_list(io.latt3x3, io.bond_factor, io.cif_x_s.data(), n,
+                          split_wide_radii(io.cif_bond_radius.data(), n));
+    ASSERT_NE(CellBondGraph::build(io.latt3x3, io.bond_factor, io.cif_x_s.data(), n,
+                                   {io.cif_bond_radius.data(), joining.data()}, cells),
+              nullptr);
+    EXPECT_FATAL(
+        {
+          io.separate_cif_molecules(false);
+          io.input_mode = 2;
+          io.read_crystal_strcuture_files(false, false);
+        },
+        255, c.expect);
+  }
 }
 
 }  // namespace

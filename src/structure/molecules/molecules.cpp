@@ -106,7 +106,8 @@ void separate_by_listed_bonds(FileIO& io, int natoms, CellBondGraph& listed) {
         if (bonded) visit(i);
       });
     };
-    return frontier.join(m, bonded_atoms, nullptr, [](int, int) { return true; });
+    const auto listed_bond = [](int, int) { return true; };
+    return frontier.join(m, bonded_atoms, nullptr, listed_bond, listed_bond);
   });
   std::vector<int> place(static_cast<size_t>(natoms));
   for (size_t k = first; k < io.ucell_mol_atoms.size(); k++) {

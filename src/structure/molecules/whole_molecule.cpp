@@ -57,8 +57,8 @@ struct JoinOutcome {
 
 // Joins natoms atoms in the order of repeated find_bond_atom_one steps: from atom 0 (never
 // moved), the lowest queued atom joins next at the image that its partner gives. Members never
-// move after joining, so each pair is tested once, when its member joins; an atom takes its
-// image when queued, as a queued atom is tested no more.
+// move after joining, so each pair is tested once, when its first atom joins; an atom takes its
+// image when queued, as later members only count it as a partner.
 // candidates(m, visit) calls visit(i) for each candidate i of member m; image(i, m, &xi_new) is
 // the joining's test; wide (null when none is) marks atoms whose partners are not counted.
 template <class Candidates, class Image>
@@ -71,12 +71,17 @@ JoinOutcome join_in_order(int natoms, double* x_s, const char* wide, JoinFrontie
     set_atom(x_s, i, xi_new);
     return true;
   };
+  // A queued atom keeps the place it took: it is only tested.
+  const auto linked = [&](int i, int m) {
+    Vec3 xi_new{};
+    return image(i, m, &xi_new);
+  };
   JoinOutcome outcome;
   // Joins m; false when m has too many partners.
   const auto join = [&](int m) {
     outcome.placed++;
     const auto candidates_of_m = [&](auto visit) { candidates(m, visit); };
-    const int partners = frontier.join(m, candidates_of_m, wide, bonded);
+    const int partners = frontier.join(m, candidates_of_m, wide, bonded, linked);
     if ((wide != nullptr && wide[m]) || partners <= kMaxBondPartners) return true;
     outcome.crowded = m;
     return false;
