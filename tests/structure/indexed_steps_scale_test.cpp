@@ -979,6 +979,47 @@ TEST(ListedBonds, OnlyCrystalsWithinTheConditionsAreListed) {
   }
 }
 
+// The list holds at most 8 pairs per atom on average, which bounds its memory: a bcc metal is
+// listed (7: 8 bonded neighbours, 6 more within the joining's reach), a simple cubic grid 1.2
+// angstrom apart is not (28: 56 bonded neighbours) and keeps the cell-list search.
+TEST(ListedBonds, AtMostEightPairsPerAtomOnAverageAreListed) {
+  struct Case {
+    const char* what;
+    int type;
+    double spacing;  // edge of the cubic cell of the lattice (angstrom)
+    bool bcc;        // a second atom at the cube's centre
+    int reps;
+    bool listed;
+  };
+  const Case cases[] = {
+      {"iron, bcc", 26, 2.87, true, 6, true},
+      {"silicon, simple cubic 1.2 angstrom apart", 14, 1.2, false, 10, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Crystal c;
+    const double a = k.spacing * k.reps;
+    const double cell[6] = {a, a, a, 90, 90, 90};
+    std::copy(cell, cell + 6, c.cell);
+    for (int i = 0; i < k.reps; i++) {
+      for (int j = 0; j < k.reps; j++) {
+        for (int l = 0; l < k.reps; l++) {
+          for (int b = 0; b < (k.bcc ? 2 : 1); b++) {
+            const double f = 0.25 + 0.5 * b;
+            c.x_s.insert(c.x_s.end(), {(i + f) / k.reps, (j + f) / k.reps, (l + f) / k.reps});
+            c.atypes.push_back(k.type);
+          }
+        }
+      }
+    }
+    FileIO io;
+    load(io, c, false);
+    io.separate_cif_molecules(false);
+    EXPECT_EQ(io.ucell_mol_natoms.size(), 1U);
+    EXPECT_EQ(io.cell_bonds != nullptr, k.listed);
+  }
+}
+
 // The molecules, their copies and whole coordinates of one crystal, with the thread count given.
 struct Separated {
   std::vector<int> natoms;

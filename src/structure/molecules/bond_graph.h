@@ -27,8 +27,11 @@ class CellBondGraph {
   static constexpr double kMaxGraphBound = 0.4;
   // Slack (fractional, per axis) for the rounding of moved atoms in the joining.
   static constexpr double kJoinSlackFraction = 0x1p-20;
-  // Listed pairs per atom at most on average; a crowd beyond it keeps the cell-list search.
-  static constexpr size_t kMaxNearPerAtom = 64;
+  // Listed pairs per atom at most on average (each pair under both its atoms): a crowd beyond it
+  // keeps the cell-list search, which needs no list. It bounds the list's memory: 4 bytes per
+  // entry, and 4 more while the pairs are found, so at most 128 bytes per atom (bcc metals list
+  // 14 per atom, molecular crystals 2 to 4).
+  static constexpr size_t kMaxNearPerAtom = 16;
 
   struct Radii {
     const double* separation;  // the separation's bonding radius per atom
