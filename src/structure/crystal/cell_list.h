@@ -160,6 +160,7 @@ class PeriodicCellList {
     found.resize(chunks.count());
     std::atomic<bool> crowded{false};
     for_each_chunk(found.size(), [&](size_t c) {
+      if (crowded.load(std::memory_order_relaxed)) return;  // nothing found is kept
       const int from = chunks.from(c);
       const int to = chunks.to(c);
       const size_t atoms = slab_atoms(from, to);

@@ -23,8 +23,10 @@ bool atoms_listable(int natoms, const CellBondGraph::Radii& radii, const Periodi
   return true;
 }
 
-// Entries per chunk of the parallel renumbering.
-constexpr size_t kRenumberChunk = 1 << 18;
+// Atoms per chunk of the parallel renumbering.
+constexpr size_t kRenumberAtoms = 1 << 15;
+// An entry dropped by the renumbering (no entry is: atoms number below 2^32 / kMaxNearPerAtom).
+constexpr uint32_t kDroppedEntry = UINT32_MAX;
 // Ranges of atoms whose list entries are placed by one thread each, at most, once there are
 // kParallelListPairs pairs (fewer take one thread).
 constexpr size_t kListParts = 4;
@@ -101,7 +103,7 @@ std::shared_ptr<CellBondGraph> CellBondGraph::build(const double latt[3][3], dou
 bool CellBondGraph::find_pairs_by_bins(const PairTest& test, const PeriodicCellList& cells,
                                        std::vector<PairChunk>& chunks) {
   return cells.find_pairs_in_chunks(
-      kChunkAtoms, test.bounds, 2, kMaxNearPerAtom / 2, chunks,
+      kChunkAtoms, test.bounds, kFirstPairsPerAtom, kMaxNearPerAtom / 2, chunks,
       [&](PairChunk& chunk, int m, int i) {
         NearPair entry{};
         if (test.near(m, atom_at(test.x_s, m), i, &entry)) chunk.push_back(entry);
@@ -114,12 +116,13 @@ bool CellBondGraph::find_pairs_by_atoms(const PairTest& test, const PeriodicCell
   chunks.resize(chunk_count(n, kChunkAtoms));
   std::atomic<bool> crowded{false};
   for_each_chunk(chunks.size(), [&](size_t c) {
+    if (crowded.load(std::memory_order_relaxed)) return;  // nothing found is kept
     const size_t first = c * kChunkAtoms;
     const size_t count = std::min(kChunkAtoms, n - first);
     // Each pair is one entry here and two in the list.
     const size_t room = count * kMaxNearPerAtom / 2;
     PairChunk& chunk = chunks[c];
-    chunk.reserve(2 * count);
+    chunk.reserve(kFirstPairsPerAtom * count);
     for (size_t k = 0; k < count && !crowded.load(std::memory_order_relaxed); k++) {
       const int m = static_cast<int>(first + k);
       const Vec3 xm = atom_at(test.x_s, m);
@@ -175,12 +178,43 @@ void CellBondGraph::list_both_ways(const std::vector<PairChunk>& chunks) {
   });
 }
 
-void CellBondGraph::renumber(const std::vector<int>& new_number, size_t first) {
+void CellBondGraph::renumber(const std::vector<int>& new_number, const std::vector<int>& group,
+                             size_t first) {
   first_number_ = first;
-  const size_t total = near_.size();
-  for_each_range(total, kRenumberChunk, [&](size_t begin, size_t end) {
-    for (size_t e = begin; e < end; e++) {
-      near_[e] = 2 * static_cast<uint32_t>(new_number[near_[e] >> 1]) + (near_[e] & 1U);
+  const size_t n = static_cast<size_t>(natoms_);
+  // Entries kept per atom, then (summed) where each atom's kept entries go.
+  std::vector<uint32_t> kept(n + 1, 0);
+  for_each_range(n, kRenumberAtoms, [&](size_t begin, size_t end) {
+    for (size_t m = begin; m < end; m++) {
+      uint32_t count = 0;
+      for (uint32_t e = start_[m]; e < start_[m + 1]; e++) {
+        const uint32_t i = near_[e] >> 1;
+        if (group[i] != group[m]) {
+          near_[e] = kDroppedEntry;
+          continue;
+        }
+        near_[e] = 2 * static_cast<uint32_t>(new_number[i]) + (near_[e] & 1U);
+        count++;
+      }
+      kept[m] = count;
     }
   });
+  uint32_t total = 0;
+  for (size_t m = 0; m <= n; m++) {
+    const uint32_t count = kept[m];
+    kept[m] = total;
+    total += count;
+  }
+  if (total == near_.size()) return;  // nothing dropped
+  std::vector<uint32_t> within(total);
+  for_each_range(n, kRenumberAtoms, [&](size_t begin, size_t end) {
+    for (size_t m = begin; m < end; m++) {
+      uint32_t w = kept[m];
+      for (uint32_t e = start_[m]; e < start_[m + 1]; e++) {
+        if (near_[e] != kDroppedEntry) within[w++] = near_[e];
+      }
+    }
+  });
+  near_.swap(within);
+  start_.swap(kept);
 }

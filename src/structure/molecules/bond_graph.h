@@ -29,9 +29,9 @@ class CellBondGraph {
   static constexpr double kJoinSlackFraction = 0x1p-20;
   // Listed pairs per atom at most on average (each pair under both its atoms): a crowd beyond it
   // keeps the cell-list search, which needs no list. It bounds the list's memory: 4 bytes per
-  // entry, and 4 more while the pairs are found, so at most 128 bytes per atom (bcc metals list
-  // 14 per atom, molecular crystals 2 to 4).
-  static constexpr size_t kMaxNearPerAtom = 16;
+  // entry, and 4 more while the pairs are found, so at most 192 bytes per atom (metals list 14
+  // to 18 per atom, molecular crystals 2 to 4).
+  static constexpr size_t kMaxNearPerAtom = 24;
 
   struct Radii {
     const double* separation;  // the separation's bonding radius per atom
@@ -47,6 +47,8 @@ class CellBondGraph {
                                               const PeriodicCellList& cells);
 
   int atoms() const { return natoms_; }
+  // Entries listed: each pair counts under both its atoms.
+  size_t entries() const { return near_.size(); }
   // Whether the pairs were found bin by bin rather than atom by atom (the lists hold the same
   // pairs either way).
   bool found_by_bins() const { return by_bins_; }
@@ -60,14 +62,19 @@ class CellBondGraph {
     }
   }
 
-  // Listed atoms i become new_number[i]; each list stays its owner's (by the old number).
-  // first: the lowest new number, so that first_number() + k names the k-th atom in the new
-  // order.
-  void renumber(const std::vector<int>& new_number, size_t first);
+  // Listed atoms i become new_number[i]; each list stays its owner's (by the old number). An
+  // atom of another group (molecule) than its owner's is dropped: the joining asks only for the
+  // atoms of the owner's molecule, and lone atoms among near neighbours then hold no list while
+  // their molecules are copied. first: the lowest new number, so that first_number() + k names
+  // the k-th atom in the new order.
+  void renumber(const std::vector<int>& new_number, const std::vector<int>& group, size_t first);
   size_t first_number() const { return first_number_; }
 
  private:
   static constexpr size_t kChunkAtoms = 16384;
+  // Room for the pairs found, per atom of a chunk, before it grows: doubled twice it is the room
+  // that kMaxNearPerAtom leaves, so a list within it never holds more room than that.
+  static constexpr size_t kFirstPairsPerAtom = kMaxNearPerAtom / 8;
   // A near pair: its lower atom, and 2 * its upper atom + bonded.
   struct NearPair {
     uint32_t lower;

@@ -96,9 +96,11 @@ void separate_by_cell_list(FileIO& io, int natoms, const PeriodicCellList& cells
 }
 
 // The listed pairs already carry the separation's test. The atoms listed are then renumbered by
-// their places in ucell_mol_atoms, where the joining finds them.
+// their places in ucell_mol_atoms, where the joining finds them, each list keeping the atoms of
+// its own molecule.
 void separate_by_listed_bonds(FileIO& io, int natoms, CellBondGraph& listed) {
   const size_t first = io.ucell_mol_atoms.size();
+  const size_t first_molecule = io.ucell_mol_natoms.size();
   JoinFrontier frontier(natoms);
   grow_molecules(io, natoms, frontier, [&](int m) {
     const auto bonded_atoms = [&](auto visit) {
@@ -110,10 +112,16 @@ void separate_by_listed_bonds(FileIO& io, int natoms, CellBondGraph& listed) {
     return frontier.join(m, bonded_atoms, nullptr, listed_bond, listed_bond);
   });
   std::vector<int> place(static_cast<size_t>(natoms));
-  for (size_t k = first; k < io.ucell_mol_atoms.size(); k++) {
-    place[static_cast<size_t>(io.ucell_mol_atoms[k])] = static_cast<int>(k);
+  std::vector<int> molecule(static_cast<size_t>(natoms));
+  size_t k = first;
+  for (size_t mol = first_molecule; mol < io.ucell_mol_natoms.size(); mol++) {
+    for (int j = 0; j < io.ucell_mol_natoms[mol]; j++, k++) {
+      const size_t atom = static_cast<size_t>(io.ucell_mol_atoms[k]);
+      place[atom] = static_cast<int>(k);
+      molecule[atom] = static_cast<int>(mol);
+    }
   }
-  listed.renumber(place, first);
+  listed.renumber(place, molecule, first);
 }
 
 // The joining's covalent radius of each atom; NaN for an element the table does not hold, which
