@@ -256,9 +256,9 @@ bool find_overlapping_pairs(const PeriodicCellList& cells, const double bounds[3
   std::vector<std::vector<std::pair<int, int>>> chunks;
   const bool found = cells.find_pairs_in_chunks(
       kLightItemsPerChunk, bounds, 0, kOverlappingPairsPerCopy, chunks,
-      [&](std::vector<std::pair<int, int>>& kept, int earlier, int later) {
-        if (FileIO::copies_overlap(atom_at(x_s, earlier), atom_at(x_s, later)))
-          kept.emplace_back(earlier, later);
+      [&](int earlier, int later, std::pair<int, int>* entry) {
+        *entry = {earlier, later};
+        return FileIO::copies_overlap(atom_at(x_s, earlier), atom_at(x_s, later));
       });
   if (!found) return false;
   size_t total = 0;

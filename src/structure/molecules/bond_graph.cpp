@@ -23,7 +23,8 @@ bool atoms_listable(int natoms, const CellBondGraph::Radii& radii, const Periodi
   return true;
 }
 
-// Atoms per chunk of the parallel renumbering.
+// Entries, or atoms, per chunk of the parallel renumbering.
+constexpr size_t kRenumberEntries = 1 << 18;
 constexpr size_t kRenumberAtoms = 1 << 15;
 // An entry dropped by the renumbering (no entry is: atoms number below 2^32 / kMaxNearPerAtom).
 constexpr uint32_t kDroppedEntry = UINT32_MAX;
@@ -104,10 +105,7 @@ bool CellBondGraph::find_pairs_by_bins(const PairTest& test, const PeriodicCellL
                                        std::vector<PairChunk>& chunks) {
   return cells.find_pairs_in_chunks(
       kChunkAtoms, test.bounds, kFirstPairsPerAtom, kMaxNearPerAtom / 2, chunks,
-      [&](PairChunk& chunk, int m, int i) {
-        NearPair entry{};
-        if (test.near(m, atom_at(test.x_s, m), i, &entry)) chunk.push_back(entry);
-      });
+      [&](int m, int i, NearPair* entry) { return test.near(m, atom_at(test.x_s, m), i, entry); });
 }
 
 bool CellBondGraph::find_pairs_by_atoms(const PairTest& test, const PeriodicCellList& cells,
@@ -128,7 +126,9 @@ bool CellBondGraph::find_pairs_by_atoms(const PairTest& test, const PeriodicCell
       const Vec3 xm = atom_at(test.x_s, m);
       cells.for_each_candidate_within(xm, test.bounds, m + 1, [&](int i) {
         NearPair entry{};
-        if (test.near(m, xm, i, &entry)) chunk.push_back(entry);
+        if (!test.near(m, xm, i, &entry)) return;
+        room_for_one_more(chunk, room);
+        chunk.push_back(entry);
       });
       if (chunk.size() > room) crowded.store(true, std::memory_order_relaxed);
     }
@@ -178,12 +178,33 @@ void CellBondGraph::list_both_ways(const std::vector<PairChunk>& chunks) {
   });
 }
 
+bool CellBondGraph::lists_unbonded() const {
+  std::atomic<bool> found{false};
+  for_each_range(near_.size(), kRenumberEntries, [&](size_t begin, size_t end) {
+    for (size_t e = begin; e < end; e++) {
+      if ((near_[e] & 1U) == 0) {
+        found.store(true, std::memory_order_relaxed);
+        return;
+      }
+    }
+  });
+  return found.load();
+}
+
 void CellBondGraph::renumber(const std::vector<int>& new_number, const std::vector<int>& group,
                              size_t first) {
   first_number_ = first;
+  if (group.empty()) {
+    for_each_range(near_.size(), kRenumberEntries, [&](size_t begin, size_t end) {
+      for (size_t e = begin; e < end; e++) {
+        near_[e] = 2 * static_cast<uint32_t>(new_number[near_[e] >> 1]) + (near_[e] & 1U);
+      }
+    });
+    return;
+  }
   const size_t n = static_cast<size_t>(natoms_);
-  // Entries kept per atom, then (summed) where each atom's kept entries go.
   std::vector<uint32_t> kept(n + 1, 0);
+  std::atomic<bool> dropped{false};
   for_each_range(n, kRenumberAtoms, [&](size_t begin, size_t end) {
     for (size_t m = begin; m < end; m++) {
       uint32_t count = 0;
@@ -191,6 +212,7 @@ void CellBondGraph::renumber(const std::vector<int>& new_number, const std::vect
         const uint32_t i = near_[e] >> 1;
         if (group[i] != group[m]) {
           near_[e] = kDroppedEntry;
+          dropped.store(true, std::memory_order_relaxed);
           continue;
         }
         near_[e] = 2 * static_cast<uint32_t>(new_number[i]) + (near_[e] & 1U);
@@ -199,13 +221,18 @@ void CellBondGraph::renumber(const std::vector<int>& new_number, const std::vect
       kept[m] = count;
     }
   });
+  if (dropped.load()) drop_marked(kept);
+}
+
+void CellBondGraph::drop_marked(std::vector<uint32_t>& kept) {
+  const size_t n = static_cast<size_t>(natoms_);
+  // kept[m] becomes where atom m's kept entries go.
   uint32_t total = 0;
   for (size_t m = 0; m <= n; m++) {
     const uint32_t count = kept[m];
     kept[m] = total;
     total += count;
   }
-  if (total == near_.size()) return;  // nothing dropped
   std::vector<uint32_t> within(total);
   for_each_range(n, kRenumberAtoms, [&](size_t begin, size_t end) {
     for (size_t m = begin; m < end; m++) {

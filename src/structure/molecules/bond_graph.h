@@ -49,6 +49,11 @@ class CellBondGraph {
   int atoms() const { return natoms_; }
   // Entries listed: each pair counts under both its atoms.
   size_t entries() const { return near_.size(); }
+  // Entries listed under atom m.
+  size_t near_count(int m) const {
+    const size_t k = static_cast<size_t>(m);
+    return start_[k + 1] - start_[k];
+  }
   // Whether the pairs were found bin by bin rather than atom by atom (the lists hold the same
   // pairs either way).
   bool found_by_bins() const { return by_bins_; }
@@ -62,19 +67,22 @@ class CellBondGraph {
     }
   }
 
-  // Listed atoms i become new_number[i]; each list stays its owner's (by the old number). An
-  // atom of another group (molecule) than its owner's is dropped: the joining asks only for the
-  // atoms of the owner's molecule, and lone atoms among near neighbours then hold no list while
-  // their molecules are copied. first: the lowest new number, so that first_number() + k names
-  // the k-th atom in the new order.
+  // Whether some listed pair fails the separation's test (only such a pair can join atoms of two
+  // molecules).
+  bool lists_unbonded() const;
+  // Listed atoms i become new_number[i]; each list stays its owner's (by the old number). With
+  // groups (molecules; empty when lists_unbonded() is false), an atom of another group than its
+  // owner's is dropped: the joining asks only for the atoms of the owner's molecule, and lone
+  // atoms among near neighbours then hold no list while their molecules are copied. first: the
+  // lowest new number, so that first_number() + k names the k-th atom in the new order.
   void renumber(const std::vector<int>& new_number, const std::vector<int>& group, size_t first);
   size_t first_number() const { return first_number_; }
 
  private:
   static constexpr size_t kChunkAtoms = 16384;
-  // Room for the pairs found, per atom of a chunk, before it grows: doubled twice it is the room
-  // that kMaxNearPerAtom leaves, so a list within it never holds more room than that.
-  static constexpr size_t kFirstPairsPerAtom = kMaxNearPerAtom / 8;
+  // Room for the pairs found, per atom of a chunk, before it grows (up to the room that
+  // kMaxNearPerAtom leaves): molecular crystals need 1 or 2.
+  static constexpr size_t kFirstPairsPerAtom = 2;
   // A near pair: its lower atom, and 2 * its upper atom + bonded.
   struct NearPair {
     uint32_t lower;
@@ -93,6 +101,8 @@ class CellBondGraph {
                                   std::vector<PairChunk>& chunks);
   // Lists every pair under both its atoms.
   void list_both_ways(const std::vector<PairChunk>& chunks);
+  // Removes the entries marked dropped; kept: the entries kept per atom.
+  void drop_marked(std::vector<uint32_t>& kept);
 
   int natoms_ = 0;
   bool by_bins_ = false;

@@ -112,13 +112,18 @@ void separate_by_listed_bonds(FileIO& io, int natoms, CellBondGraph& listed) {
     return frontier.join(m, bonded_atoms, nullptr, listed_bond, listed_bond);
   });
   std::vector<int> place(static_cast<size_t>(natoms));
-  std::vector<int> molecule(static_cast<size_t>(natoms));
-  size_t k = first;
-  for (size_t mol = first_molecule; mol < io.ucell_mol_natoms.size(); mol++) {
-    for (int j = 0; j < io.ucell_mol_natoms[mol]; j++, k++) {
-      const size_t atom = static_cast<size_t>(io.ucell_mol_atoms[k]);
-      place[atom] = static_cast<int>(k);
-      molecule[atom] = static_cast<int>(mol);
+  for (size_t k = first; k < io.ucell_mol_atoms.size(); k++) {
+    place[static_cast<size_t>(io.ucell_mol_atoms[k])] = static_cast<int>(k);
+  }
+  // Only a pair that the separation does not bond can join atoms of two molecules.
+  std::vector<int> molecule;
+  if (listed.lists_unbonded()) {
+    molecule.resize(static_cast<size_t>(natoms));
+    size_t k = first;
+    for (size_t mol = first_molecule; mol < io.ucell_mol_natoms.size(); mol++) {
+      for (int j = 0; j < io.ucell_mol_natoms[mol]; j++) {
+        molecule[static_cast<size_t>(io.ucell_mol_atoms[k++])] = static_cast<int>(mol);
+      }
     }
   }
   listed.renumber(place, molecule, first);
