@@ -28,9 +28,9 @@ constexpr double kOverlapSquaredTolerance = 1e-6;
 constexpr double kOverlapBoundSlack = 1e-7;
 
 // Most copies (operations x atoms) an expansion may make: a run that passes the crowding checks
-// peaks at 380 bytes per copy at most (measured on the worst cases: one-atom molecules with
-// near pairs that the separation does not bond, listed in a P1 file), so 20 million stay below
-// 8 GB.
+// peaks at about 350 bytes per copy at most (measured on the worst cases found: one-atom
+// molecules listed in a P1 file, whose atom-site columns the object keeps), so 20 million stay
+// below 8 GB.
 constexpr int kMaxExpandedCopies = 20000000;
 
 // Marks of mark_overlapping_copies: a copy removed, and (only between its two passes) a copy not
