@@ -4,6 +4,7 @@
 // inputs and times is printed (see the README's Bad input section).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -58,6 +59,21 @@ std::string crystal_cif(const double cell[6], const std::vector<std::string>& op
   return s;
 }
 
+// Atoms of one element on a grid of counts[0] x counts[1] x counts[2] points, step (fractional)
+// apart on each axis from origin.
+std::vector<Site> grid_sites(const char* symbol, double origin, double step,
+                             const std::array<int, 3>& counts) {
+  std::vector<Site> sites;
+  for (int i = 0; i < counts[0]; i++) {
+    for (int j = 0; j < counts[1]; j++) {
+      for (int k = 0; k < counts[2]; k++) {
+        sites.push_back({symbol, origin + step * i, origin + step * j, origin + step * k});
+      }
+    }
+  }
+  return sites;
+}
+
 // Operations that move every atom by k * step along one axis (k from 0), as decimals.
 std::vector<std::string> translations(int count, double step, char axis) {
   std::vector<std::string> ops;
@@ -99,15 +115,8 @@ std::string random_copies_cif(const double cell[6], int natoms, int nops) {
 // copied by nops operations m * step apart along z.
 std::string grid_crowd_cif(double a, int n, int m, double step, int nops) {
   const double cell[6] = {a, a, a, 90, 90, 90};
-  std::vector<Site> sites;
-  for (int i = 0; i < n; i++) {
-    for (int j = 0; j < n; j++) {
-      for (int k = 0; k < m; k++) {
-        sites.push_back({"C", 0.5 + step * i, 0.5 + step * j, 0.5 + step * k});
-      }
-    }
-  }
-  return crystal_cif(cell, translations(nops, m * step, 'z'), sites);
+  return crystal_cif(cell, translations(nops, m * step, 'z'),
+                     grid_sites("C", 0.5, step, {n, n, m}));
 }
 
 // A caesium atom amid 124 more on a 5 x 5 x 5 grid 1.2 angstrom apart, in a 40 angstrom cube:
@@ -141,29 +150,14 @@ std::string caesium_line_cif() {
 // partners for the separation, up to 122 for the joining (its covalent radius is larger).
 std::string nickel_block_cif() {
   const double cell[6] = {40, 40, 40, 90, 90, 90};
-  std::vector<Site> sites;
-  for (int i = 0; i < 7; i++) {
-    for (int j = 0; j < 7; j++) {
-      for (int k = 0; k < 7; k++) {
-        sites.push_back({"Ni", 0.4 + 0.03 * i, 0.4 + 0.03 * j, 0.4 + 0.03 * k});
-      }
-    }
-  }
-  return crystal_cif(cell, {"x,y,z"}, sites);
+  return crystal_cif(cell, {"x,y,z"}, grid_sites("Ni", 0.4, 0.03, {7, 7, 7}));
 }
 
 // 1000 hydrogen atoms 1.1 angstrom apart (none bonded), copied by 100 operations into a block of
 // 59 x 59 x 44 angstrom at 0.65 atoms per cubic angstrom, in an otherwise empty 1000 A cube.
 std::string hydrogen_block_cif() {
   const double cell[6] = {1000, 1000, 1000, 90, 90, 90};
-  std::vector<Site> sites;
-  for (int i = 0; i < 5; i++) {
-    for (int j = 0; j < 5; j++) {
-      for (int k = 0; k < 40; k++) {
-        sites.push_back({"H", 0.5 + 0.0011 * i, 0.5 + 0.0011 * j, 0.5 + 0.0011 * k});
-      }
-    }
-  }
+  const std::vector<Site> sites = grid_sites("H", 0.5, 0.0011, {5, 5, 40});
   std::vector<std::string> ops;
   char buf[64];
   for (int k = 0; k < 100; k++) {
@@ -306,16 +300,8 @@ std::string million_molecules_cif() {
       }
     }
   }
-  std::vector<Site> sites;
   const double n = block * tiles;
-  for (int i = 0; i < block; i++) {
-    for (int j = 0; j < block; j++) {
-      for (int k = 0; k < block; k++) {
-        sites.push_back({"C", (i + 0.5) / n, (j + 0.5) / n, (k + 0.5) / n});
-      }
-    }
-  }
-  return crystal_cif(cell, ops, sites);
+  return crystal_cif(cell, ops, grid_sites("C", 0.5 / n, 1.0 / n, {block, block, block}));
 }
 
 // Whatever step memory runs out in, on whichever thread, the run ends with the error header,
