@@ -6,11 +6,11 @@
 #include <stdexcept>
 
 // Names the step that the calling thread runs while the object lives: what it does ("the
-// symmetry expansion") and the file it works on (null or empty for none); both texts must outlive
-// it. Steps nest. A step left by an exception stays named, so that the report of
-// run_reporting_memory names the innermost step that memory ran out in. Only the thread that
-// runs the steps names them: the parallel loops hand a failure of their helper threads back to
-// it (see parallel.h).
+// symmetry expansion", a text that lasts) and the file it works on (null or empty for none; a
+// text that outlives the object). Steps nest. The innermost step that an exception leaves is
+// kept (its file text copied), so that the report of run_reporting_memory names the step that
+// memory ran out in. Only the thread that runs the steps names them: the parallel loops hand a
+// failure of their helper threads back to it (see parallel.h).
 class RunStep {
  public:
   RunStep(const char* what, const char* file);
@@ -19,15 +19,19 @@ class RunStep {
   RunStep& operator=(const RunStep&) = delete;
 
  private:
+  const char* what_;
+  const char* file_;
   const char* outer_what_;
   const char* outer_file_;
   int exceptions_;  // exceptions in flight when the step began
 };
 
-// Fatal error 5640: "Out of memory in <step> of file "<file>"" for the step named last on this
-// thread. Prints from fixed buffers: memory has run out.
+// Fatal error 5640: "Out of memory in <step> of file "<file>"" for the innermost step that an
+// exception left on this thread since clear_run_steps, else the step named now ("the run" when
+// none is). Prints from fixed buffers: memory has run out.
 [[noreturn]] void fatal_out_of_memory();
-// Forgets the steps named on this thread (a run that begins).
+// Forgets the steps named on this thread, and a step kept as left by an exception (a run that
+// begins).
 void clear_run_steps();
 
 // Calls run(); when memory runs out in it (std::bad_alloc, or std::length_error from a container

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -47,6 +48,13 @@ TEST(RunStepDeathTest, NamesTheInnermostStepThatMemoryRanOutIn) {
          run_out();
        },
        "Out of memory in the reading of file \"a.cif\"\n$"},
+      {"a step whose file name ends with it",
+       [] {
+         const std::string name = std::string(40, 'm') + "_01.xyz";
+         const RunStep step("the writing", name.c_str());
+         run_out();
+       },
+       "Out of memory in the writing of file \"m{40}_01.xyz\"\n$"},
       {"a step without a file",
        [] {
          const RunStep step("the sorting", "");
