@@ -61,12 +61,19 @@ struct BinFill {
   double share = 1.0;
 };
 
+// Grows found (a vector, full) to twice its size, but not beyond room entries. Kept out of line:
+// it is rare, and the pair searches that call it are hot.
+template <class Found>
+__attribute__((noinline)) void grow_within(Found& found, size_t room) {
+  found.reserve(std::min(room, std::max<size_t>(2 * found.size(), 16)));
+}
+
 // Makes room in found (a vector) for one more entry: its room doubles, but not beyond room
 // entries, so that a list that keeps within room holds no spare room beyond it.
 template <class Found>
 void room_for_one_more(Found& found, size_t room) {
-  if (found.size() == found.capacity() && found.size() < room)
-    found.reserve(std::min(room, std::max<size_t>(2 * found.size(), 16)));
+  if (__builtin_expect(found.size() == found.capacity() && found.size() < room, 0))
+    grow_within(found, room);
 }
 
 class PeriodicCellList {
