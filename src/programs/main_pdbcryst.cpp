@@ -34,10 +34,19 @@ int main(int argc, char** argv) {
   const FrameOutcome frame = run_frame(argc, argv, usage, true);
   if (!frame.run) return frame.status;
   FileIO fio;
-  fio.check_cif_output_name(argv[2], false);
-  refuse_test_xyz_clash(argv[1], argv[2]);
-  fio.read_data_pdb(argv[1]);
-  fio.write_data_xyz(kPdbXyzName);
-  fio.write_data_cif(argv[2], true);
+  run_conversion(argv[1], [&] {
+    fio.check_cif_output_name(argv[2], false);
+    refuse_test_xyz_clash(argv[1], argv[2]);
+    {
+      const RunStep step("the reading", argv[1]);
+      fio.read_data_pdb(argv[1]);
+    }
+    {
+      const RunStep step("the writing", kPdbXyzName);
+      fio.write_data_xyz(kPdbXyzName);
+    }
+    const RunStep step("the writing", argv[2]);
+    fio.write_data_cif(argv[2], true);
+  });
   return 0;
 }

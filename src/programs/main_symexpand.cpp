@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   if (!frame.run) return frame.status;
   FileIO fio;
   // Both names are taken by place, whatever they look like (an option included).
-  fio.write_cif_unwrap(argv[1], argv[2], frame.options.verbose, false);
+  run_conversion(argv[1],
+                 [&] { fio.write_cif_unwrap(argv[1], argv[2], frame.options.verbose, false); });
   return 0;
 }

@@ -30,8 +30,14 @@ constexpr int kHeapKeepLimit = 1 << 30;
 // a heap of a thread that has ended. Their allocations are few and large, so sharing costs nothing.
 constexpr int kHeapArenas = 1;
 // The heap grows by this much beyond each request (bytes): every step then holds whole 2 MiB
-// frames that nothing has touched yet, which a 2 MiB page can back. Untouched, it costs no memory.
+// frames that nothing has touched yet, which a 2 MiB page can back. Untouched, it costs no memory,
+// but address space: the large pad is set only once a request of kLargeRunFrom bytes, or a heap
+// grown by kLargeRunHeap, shows a large run, so that a small input (a few hundred KB of heap)
+// runs within a small address-space limit (ulimit -v) on the small pad.
 constexpr int kHeapGrowthPad = 64 << 20;
+constexpr int kSmallRunPad = 8 << 20;
+constexpr std::size_t kLargeRunFrom = std::size_t{1} << 20;
+constexpr std::ptrdiff_t kLargeRunHeap = std::ptrdiff_t{1} << 20;
 
 constexpr std::uintptr_t kPageBytes = 4096;
 // Blocks from this size on are faulted in on all threads when the main thread allocates them, in
@@ -44,6 +50,16 @@ std::thread::id main_thread;
 
 // End of the heap as far as it has been offered 2 MiB pages; null before the first allocation.
 std::atomic<char*> offered_heap_end{nullptr};
+
+// Start of the heap when the programs set it up.
+char* heap_start = nullptr;
+// Whether the heap grows by kHeapGrowthPad (the run has shown itself large).
+std::atomic<bool> padded{false};
+
+void pad_heap_growth() {
+  if (!padded.load(std::memory_order_relaxed) && !padded.exchange(true))
+    mallopt(M_TOP_PAD, kHeapGrowthPad);
+}
 
 // Gives advice for the whole pages within [from, to).
 void advise_pages(char* from, char* to, int advice) {
@@ -72,6 +88,7 @@ void fault_in(void* block, std::size_t bytes) {
 // that exists before the first allocation stays as it is), and a block mapped on its own.
 void offer_new_memory(void* block, std::size_t bytes) {
   char* const end = static_cast<char*>(sbrk(0));
+  if (heap_start != nullptr && end - heap_start >= kLargeRunHeap) pad_heap_growth();
   char* offered = offered_heap_end.load(std::memory_order_relaxed);
   // Of threads that race here, the one that moves the mark makes the offer.
   if (end > offered && offered_heap_end.compare_exchange_strong(offered, end) &&
@@ -86,6 +103,7 @@ void offer_new_memory(void* block, std::size_t bytes) {
 // operator new's contract: the new-handler, if one is set, may free memory for another try.
 // Unused in sanitized builds, which keep the sanitizer's operators.
 [[maybe_unused]] void* allocate(std::size_t bytes) {
+  if (bytes >= kLargeRunFrom) pad_heap_growth();  // before the heap grows for it
   for (;;) {
     void* block = std::malloc(bytes > 0 ? bytes : 1);
     if (block != nullptr) {
@@ -104,10 +122,11 @@ void offer_new_memory(void* block, std::size_t bytes) {
 
 void set_up_program_heap() {
   main_thread = std::this_thread::get_id();
+  heap_start = static_cast<char*>(sbrk(0));
   mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
   mallopt(M_TRIM_THRESHOLD, kHeapKeepLimit);
   mallopt(M_ARENA_MAX, kHeapArenas);
-  mallopt(M_TOP_PAD, kHeapGrowthPad);
+  mallopt(M_TOP_PAD, kSmallRunPad);
 }
 
 // The programs' allocations go through malloc, followed by the offer. Sanitized builds keep the

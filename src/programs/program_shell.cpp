@@ -92,7 +92,8 @@ int run_split_program(int argc, char** argv, const UsageText& usage, const char*
   const std::string input = argv[1];
   const std::string stub = argc > 2 ? std::string(argv[2]) : remove_filename_extension(input);
   print_progress_line("Split " + input + " to separated " + what + "...");
-  (fio.*split)(input.c_str(), stub.c_str(), frame.options.verbose, false);
+  run_conversion(input.c_str(),
+                 [&] { (fio.*split)(input.c_str(), stub.c_str(), frame.options.verbose, false); });
   print_progress_line("Successfully done.");
   return 0;
 }

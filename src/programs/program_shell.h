@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fileio.h"
+#include "run_step.h"
 
 // What the option scan found over all arguments, positional ones included.
 struct ShellOptions {
@@ -34,6 +35,16 @@ struct FrameOutcome {
 // argument count, option scan, and (when the output name is required) the second count check. A
 // usage text is printed at most once.
 FrameOutcome run_frame(int argc, char** argv, const UsageText& usage, bool output_required);
+
+// Calls run(), the conversion of the input file; memory that runs out in it, wherever, ends the
+// run with the fatal error that names the step (see run_step.h).
+template <class Run>
+void run_conversion(const char* input, Run run) {
+  run_reporting_memory([&] {
+    const RunStep step("the conversion", input);
+    run();
+  });
+}
 
 // The FileIO step that writes the files of one split.
 using SplitStep = void (FileIO::*)(const char* cif_path, const char* out_stub, bool verbose,

@@ -14,6 +14,7 @@
 #include "output_target.h"
 #include "parallel.h"
 #include "rng.h"
+#include "run_step.h"
 #include "signal_cleanup.h"
 #include "sorting.h"
 #include "text_format.h"

@@ -17,11 +17,11 @@ std::vector<FatalCleanup>& fatal_cleanups() {
 // Error header: blank line, product, reporting unit and the number of the fatal place.
 const char* const kErrorHeaderFormat = "\nERROR  durezuzir : %s : line %i : \n";
 
-[[noreturn]] void finish(int status, const std::string& out_text, const std::string& err_text) {
-  std::fputs(out_text.c_str(), stdout);
+[[noreturn]] void finish(int status, const char* out_text, const char* err_text) {
+  std::fputs(out_text, stdout);
   std::fflush(stdout);
-  if (!err_text.empty()) {
-    std::fputs(err_text.c_str(), stderr);
+  if (*err_text != '\0') {
+    std::fputs(err_text, stderr);
     std::fflush(stderr);
   }
   for (const FatalCleanup cleanup : fatal_cleanups()) cleanup();
@@ -34,17 +34,22 @@ const char* const kErrorHeaderFormat = "\nERROR  durezuzir : %s : line %i : \n";
 void fatal_error(const char* unit, int place, int status, const std::string& out_text,
                  const std::string& err_text) {
   if (unit != nullptr) std::printf(kErrorHeaderFormat, unit, place);
-  finish(status, out_text, err_text);
+  finish(status, out_text.c_str(), err_text.c_str());
 }
 
 void fatal_error(const FatalPlace& place, const std::string& out_text,
                  const std::string& err_text) {
-  if (place.number == 0) finish(place.status, out_text, err_text);
-  fatal_error(place.unit, place.number, place.status, out_text, err_text);
+  fatal_error_without_copy(place, out_text.c_str(), err_text.c_str());
+}
+
+void fatal_error_without_copy(const FatalPlace& place, const char* out_text,
+                              const char* err_text) {
+  if (place.number != 0) std::printf(kErrorHeaderFormat, place.unit, place.number);
+  finish(place.status, out_text, err_text);
 }
 
 void fatal_error_plain(int status, const std::string& out_text, const std::string& err_text) {
-  finish(status, out_text, err_text);
+  finish(status, out_text.c_str(), err_text.c_str());
 }
 
 void set_fatal_hook(FatalHook hook) { g_fatal_hook = hook; }

@@ -20,6 +20,11 @@ constexpr int kStatusFatal = 255;    // every other fatal error
 [[noreturn]] void fatal_error(const FatalPlace& place, const std::string& out_text,
                               const std::string& err_text = std::string());
 
+// The same without a copy of the texts, for a report that must not allocate (memory has run
+// out).
+[[noreturn]] void fatal_error_without_copy(const FatalPlace& place, const char* out_text,
+                                           const char* err_text);
+
 // A fatal error without the error header (a few places print only their own message).
 [[noreturn]] void fatal_error_plain(int status, const std::string& out_text,
                                     const std::string& err_text = std::string());

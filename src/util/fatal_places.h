@@ -91,6 +91,8 @@ struct FatalPlace {
   X(kCrowdedRegion, "fileio", 5631, 255, "a cell-list bin more crowded than the bound")            \
   X(kCrowdedPartners, "fileio", 5632, 255, "more than 64 bonding partners in the separation")      \
   X(kCrowdedWholePartners, "fileio", 5633, 255, "more than 64 bonding partners in the joining")    \
+  /* Any step of a run */                                                                          \
+  X(kOutOfMemory, "fileio", 5640, 255, "memory runs out in a step of a run (the step named)")      \
   /* Molecules made whole */                                                                       \
   X(kNotWhole, "fileio", 2670, 1, "a molecule cannot be made whole")                               \
   X(kNoInputData, "fileio", 3469, 255, "input_mode neither 1 nor 2")                               \

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -22,8 +23,10 @@ int worker_threads();
 void limit_worker_threads(int n);
 
 // Calls work(c) once for each chunk c in 0 .. nchunks - 1, on up to worker_threads() threads,
-// the caller's among them. An exception from a chunk is rethrown here after every thread has
-// stopped (the one of the lowest chunk when several throw).
+// the caller's among them. An exception from a chunk (memory running out on a helper thread
+// among them) is rethrown here after every thread has stopped: the one of the lowest chunk when
+// several throw, as a loop on one thread would stop at it. Chunks after a failed one are not
+// started, since their results are dropped.
 template <class Work>
 void for_each_chunk(size_t nchunks, Work work) {
   // One chunk runs here, without asking for the thread count.
@@ -36,15 +39,16 @@ void for_each_chunk(size_t nchunks, Work work) {
   std::atomic<size_t> next{0};
   std::mutex failure_lock;
   std::exception_ptr failure;
-  size_t failed_chunk = nchunks;
+  std::atomic<size_t> failed_chunk{nchunks};
   const auto run = [&]() {
     for (size_t c = next++; c < nchunks; c = next++) {
+      if (c > failed_chunk.load(std::memory_order_relaxed)) continue;
       try {
         work(c);
       } catch (...) {
         const std::lock_guard<std::mutex> hold(failure_lock);
-        if (c < failed_chunk) {
-          failed_chunk = c;
+        if (c < failed_chunk.load(std::memory_order_relaxed)) {
+          failed_chunk.store(c, std::memory_order_relaxed);
           failure = std::current_exception();
         }
       }
@@ -53,10 +57,13 @@ void for_each_chunk(size_t nchunks, Work work) {
   std::vector<std::thread> helpers;
   helpers.reserve(threads - 1);
   for (size_t t = 1; t < threads; t++) {
-    // A thread the system refuses leaves its chunks to the others: the results are the same.
+    // A thread the system refuses, or has no memory for, leaves its chunks to the others: the
+    // results are the same. (Leaving here with threads started would end the process.)
     try {
       helpers.emplace_back(run);
     } catch (const std::system_error&) {
+      break;
+    } catch (const std::bad_alloc&) {
       break;
     }
   }

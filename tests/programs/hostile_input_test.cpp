@@ -4,17 +4,23 @@
 // inputs and times is printed (see the README's Bad input section).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bond_graph.h"
+#include "cell_list.h"
 #include "death.h"
+#include "element_tables.h"
 #include "fileio.h"
 #include "run_program.h"
 
@@ -53,6 +59,21 @@ std::string crystal_cif(const double cell[6], const std::vector<std::string>& op
     s += buf;
   }
   return s;
+}
+
+// Atoms of one element on a grid of counts[0] x counts[1] x counts[2] points, step (fractional)
+// apart on each axis from origin.
+std::vector<Site> grid_sites(const char* symbol, double origin, double step,
+                             const std::array<int, 3>& counts) {
+  std::vector<Site> sites;
+  for (int i = 0; i < counts[0]; i++) {
+    for (int j = 0; j < counts[1]; j++) {
+      for (int k = 0; k < counts[2]; k++) {
+        sites.push_back({symbol, origin + step * i, origin + step * j, origin + step * k});
+      }
+    }
+  }
+  return sites;
 }
 
 // Operations that move every atom by k * step along one axis (k from 0), as decimals.
@@ -96,15 +117,8 @@ std::string random_copies_cif(const double cell[6], int natoms, int nops) {
 // copied by nops operations m * step apart along z.
 std::string grid_crowd_cif(double a, int n, int m, double step, int nops) {
   const double cell[6] = {a, a, a, 90, 90, 90};
-  std::vector<Site> sites;
-  for (int i = 0; i < n; i++) {
-    for (int j = 0; j < n; j++) {
-      for (int k = 0; k < m; k++) {
-        sites.push_back({"C", 0.5 + step * i, 0.5 + step * j, 0.5 + step * k});
-      }
-    }
-  }
-  return crystal_cif(cell, translations(nops, m * step, 'z'), sites);
+  return crystal_cif(cell, translations(nops, m * step, 'z'),
+                     grid_sites("C", 0.5, step, {n, n, m}));
 }
 
 // A caesium atom amid 124 more on a 5 x 5 x 5 grid 1.2 angstrom apart, in a 40 angstrom cube:
@@ -124,18 +138,28 @@ std::string caesium_crowd_cif() {
   return crystal_cif(cell, {"x,y,z"}, sites);
 }
 
+// 200 caesium atoms 0.14 angstrom apart on a line in a 40 angstrom cube: each inner atom has 76
+// bonding partners for the separation, though most are queued before it joins; the bins hold
+// fewer atoms than the crowding bound.
+std::string caesium_line_cif() {
+  const double cell[6] = {40, 40, 40, 90, 90, 90};
+  std::vector<Site> sites;
+  for (int i = 0; i < 200; i++) sites.push_back({"Cs", 0.1 + 0.14 * i / 40.0, 0.5, 0.5});
+  return crystal_cif(cell, {"x,y,z"}, sites);
+}
+
+// A 7 x 7 x 7 block of nickel atoms 1.2 angstrom apart in a 40 angstrom cube: 32 bonding
+// partners for the separation, up to 122 for the joining (its covalent radius is larger).
+std::string nickel_block_cif() {
+  const double cell[6] = {40, 40, 40, 90, 90, 90};
+  return crystal_cif(cell, {"x,y,z"}, grid_sites("Ni", 0.4, 0.03, {7, 7, 7}));
+}
+
 // 1000 hydrogen atoms 1.1 angstrom apart (none bonded), copied by 100 operations into a block of
 // 59 x 59 x 44 angstrom at 0.65 atoms per cubic angstrom, in an otherwise empty 1000 A cube.
 std::string hydrogen_block_cif() {
   const double cell[6] = {1000, 1000, 1000, 90, 90, 90};
-  std::vector<Site> sites;
-  for (int i = 0; i < 5; i++) {
-    for (int j = 0; j < 5; j++) {
-      for (int k = 0; k < 40; k++) {
-        sites.push_back({"H", 0.5 + 0.0011 * i, 0.5 + 0.0011 * j, 0.5 + 0.0011 * k});
-      }
-    }
-  }
+  const std::vector<Site> sites = grid_sites("H", 0.5, 0.0011, {5, 5, 40});
   std::vector<std::string> ops;
   char buf[64];
   for (int k = 0; k < 100; k++) {
@@ -188,6 +212,14 @@ const HostileCase kHostileCases[] = {
      [] { return caesium_crowd_cif(); }, 255,
      "line 5632 :\\s+Crowded atoms in file \"in.cif\": unit-cell atom 1 has more than 64 bonding "
      "partners"},
+    {"caesium_line_in_40A_cell", "200 Cs atoms 0.14 A apart on a line in a 40 A cube",
+     [] { return caesium_line_cif(); }, 255,
+     "line 5632 :\\s+Crowded atoms in file \"in.cif\": unit-cell atom 28 has more than 64 "
+     "bonding partners"},
+    {"nickel_block_in_40A_cell", "7 x 7 x 7 Ni atoms 1.2 A apart in a 40 A cube",
+     [] { return nickel_block_cif(); }, 255,
+     "line 5633 :\\s+Crowded atoms in file \"in.cif\": atom of a whole molecule [0-9]+ has more "
+     "than 64 bonding partners"},
 };
 
 class HostileInputTest : public ::testing::TestWithParam<HostileCase> {};
@@ -344,6 +376,64 @@ TEST(HostileInputDeathTest, SeparationStopsAtACrowdedBin) {
                "line 5631 :\\s+Crowded atoms in file \"crowd.cif\": [0-9]+ atoms in a region of");
 }
 
+// 1000 carbon atoms 2 angstrom apart (none bonded) copied by 1000 translations into a cube of
+// 200 angstrom: a million one-atom molecules, the heaviest cell per copy.
+std::string million_molecules_cif() {
+  const int block = 10;
+  const int tiles = 10;
+  const double a = 2.0 * block * tiles;
+  const double cell[6] = {a, a, a, 90, 90, 90};
+  std::vector<std::string> ops;
+  char buf[64];
+  for (int i = 0; i < tiles; i++) {
+    for (int j = 0; j < tiles; j++) {
+      for (int k = 0; k < tiles; k++) {
+        std::snprintf(buf, sizeof buf, "x+%.1f,y+%.1f,z+%.1f", 0.1 * i, 0.1 * j, 0.1 * k);
+        ops.emplace_back(buf);
+      }
+    }
+  }
+  const double n = block * tiles;
+  return crystal_cif(cell, ops, grid_sites("C", 0.5 / n, 1.0 / n, {block, block, block}));
+}
+
+// Whatever step memory runs out in, on whichever thread, the run ends with the error header,
+// status 255 and a message that names the step, and leaves no file behind: symexpand on a
+// million copies under address-space limits from 48 MiB up, until one is enough.
+TEST(HostileInput, MemoryRunningOutEndsWithAFatalErrorNamingTheStep) {
+#ifdef CV_SANITIZE
+  GTEST_SKIP() << "the sanitizers' runtime needs more address space than the limits";
+#endif
+  TempDir dir;
+  write_file(dir.file("in.cif"), million_molecules_cif());
+  const std::regex named_step("Out of memory in (the [a-z ]+) of file \"in.cif\"\n$");
+  std::set<std::string> steps;
+  bool finished = false;
+  for (size_t mib = 48; mib <= 1024 && !finished; mib += 48) {
+    SCOPED_TRACE(std::to_string(mib) + " MiB");
+    const ProgramRun run =
+        run_program("symexpand", {"in.cif", "out.cif"}, dir.path(), "", 300, mib << 20);
+    ASSERT_TRUE(run.started);
+    ASSERT_EQ(run.signal, 0) << run.out << run.err;
+    if (run.status == 0) {
+      finished = true;
+      continue;
+    }
+    ASSERT_EQ(run.status, 255) << run.out << run.err;
+    std::smatch m;
+    if (run.out.find("line 5621 :") == std::string::npos) {
+      EXPECT_NE(run.out.find("\nERROR  durezuzir : fileio : line 5640 : \n"), std::string::npos)
+          << run.out;
+      ASSERT_TRUE(std::regex_search(run.err, m, named_step)) << run.err;
+      steps.insert(m[1]);
+    }
+    EXPECT_EQ(written_files(dir.path(), {"in.cif"}), FolderFiles()) << "left behind";
+  }
+  EXPECT_TRUE(finished) << "not even 1 GiB was enough";
+  // The copies of the expansion and the molecules' arrays each take a large share.
+  EXPECT_GE(steps.size(), 2U);
+}
+
 TEST(HostileInputDeathTest, JoiningStopsAtAnAtomWithTooManyPartners) {
   FileIO io;
   const double cell[6] = {40, 40, 40, 90, 90, 90};
@@ -355,6 +445,69 @@ TEST(HostileInputDeathTest, JoiningStopsAtAnAtomWithTooManyPartners) {
   EXPECT_FATAL(io.join_molecule_atoms(80, radii.data(), x_s.data()), 255,
                "line 5633 :\\s+Crowded atoms in file \"partners.cif\": atom of a whole molecule 1 "
                "has more than 64");
+}
+
+// A crowd amid 3375 lone hydrogen atoms: few near pairs on average, so the pairs are listed, yet
+// the crowd's inner atoms have more than 64 bonding partners, most of them queued before those
+// atoms join: 200 caesium atoms 0.14 angstrom apart on a line (76 partners in the separation), a
+// 5 x 5 x 5 block of nickel atoms 1.2 angstrom apart (32 in the separation, up to 116 in the
+// joining).
+TEST(HostileInputDeathTest, ListedStepsCountEveryPartner) {
+  struct Case {
+    const char* what;
+    int type;
+    int line;   // atoms on a line along x, 0.14 angstrom apart, if not 0
+    int block;  // else a block of block^3 atoms 1.2 angstrom apart
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"caesium line", 55, 200, 0,
+       "line 5632 :\\s+Crowded atoms in file \"listed.cif\": unit-cell atom"},
+      {"nickel block", 28, 0, 5,
+       "line 5633 :\\s+Crowded atoms in file \"listed.cif\": atom of a whole molecule"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileIO io;
+    const double a = 100.0;
+    const double cell[6] = {a, a, a, 90, 90, 90};
+    io.cell_cell6_to_latt3x3(cell, io.latt3x3);
+    io.crystal_file = "listed.cif";
+    const auto add = [&](int type, double x, double y, double z) {
+      io.cif_x_s.insert(io.cif_x_s.end(), {x / a, y / a, z / a});
+      io.cif_atypes.push_back(type);
+      io.cif_bond_radius.push_back(nw_elem_radius_m[type]);
+    };
+    for (int i = 0; i < c.line; i++) add(c.type, 2.0 + 0.14 * i, 2.0, 2.0);
+    for (int i = 0; i < c.block; i++) {
+      for (int j = 0; j < c.block; j++) {
+        for (int k = 0; k < c.block; k++) add(c.type, 2.0 + 1.2 * i, 2.0 + 1.2 * j, 2.0 + 1.2 * k);
+      }
+    }
+    for (int i = 0; i < 15; i++) {
+      for (int j = 0; j < 15; j++) {
+        for (int k = 0; k < 15; k++) add(1, 45.0 + 3.5 * i, 45.0 + 3.5 * j, 45.0 + 3.5 * k);
+      }
+    }
+    const int n = static_cast<int>(io.cif_atypes.size());
+    io.natoms_cif = n;
+    // The pairs are listed (as the separation lists them, before it grows its molecules).
+    std::vector<double> joining;
+    for (int type : io.cif_atypes) joining.push_back(covalent_radii()[type]);
+    const PeriodicCellList cells =
+        bonding_cell_list(io.latt3x3, io.bond_factor, io.cif_x_s.data(), n,
+                          split_wide_radii(io.cif_bond_radius.data(), n));
+    ASSERT_NE(CellBondGraph::build(io.latt3x3, io.bond_factor, io.cif_x_s.data(), n,
+                                   {io.cif_bond_radius.data(), joining.data()}, cells),
+              nullptr);
+    EXPECT_FATAL(
+        {
+          io.separate_cif_molecules(false);
+          io.input_mode = 2;
+          io.read_crystal_strcuture_files(false, false);
+        },
+        255, c.expect);
+  }
 }
 
 }  // namespace

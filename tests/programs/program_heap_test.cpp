@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "program_heap.h"
+#include "run_program.h"
 
 namespace {
 
@@ -123,6 +124,26 @@ TEST(ProgramHeapFaultIn, LargeBlockOfTheMainThreadComesResident) {
   void* block = ::operator new(bytes);
   EXPECT_EQ(resident_share(block, bytes), 1.0);  // before anything writes to it
   ::operator delete(block);
+}
+
+// The heap grows in large steps only for a large cell: a small input runs within 64 MiB of address
+// space, with the result of a run without limit.
+TEST(ProgramHeapSmallInput, RunsWithin64MiBOfAddressSpace) {
+#ifdef CV_SANITIZE
+  GTEST_SKIP() << "the sanitizers' runtime needs more address space than the limit";
+#endif
+  const size_t limit = size_t{64} << 20;
+  const GoldenCase cases[] = {
+      {"xyzsplit_urea", "xyzsplit", {"urea.cif"}, {"examples/urea.cif"}, "", limit},
+      {"molsplit_urea_stub", "molsplit", {"urea.cif", "urea_mol"}, {"examples/urea.cif"}, "", limit},
+      {"symexpand_urea", "symexpand", {"urea.cif", "urea_P1.cif"}, {"examples/urea.cif"}, "", limit},
+      {"pdbcryst_urea", "pdbcryst", {"urea.pdb", "urea_from_pdb.cif", "-verbose"},
+       {"examples/urea.pdb"}, "", limit},
+  };
+  for (const GoldenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_golden_case(c);
+  }
 }
 
 }  // namespace

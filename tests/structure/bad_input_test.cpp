@@ -465,7 +465,7 @@ TEST(BadInputDeathTest, ExpansionBeyondTheCopyLimitStopsBeforeAllocating) {
         FileIO io;
         io.read_data_cif(dir.file("c.cif").c_str(), false);
       },
-      255, "line 5012 .*1000000 operations x 26 atoms exceeds 25000000");
+      255, "line 5012 .*1000000 operations x 26 atoms exceeds 20000000");
 }
 
 TEST(BadInputDeathTest, OperationThatLeavesTheNumberRangeStops) {

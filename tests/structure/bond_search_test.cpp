@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,83 @@ TEST(LowestFirstSet, PopsInAscendingOrderLikeAnOrderedSet) {
       expected.erase(expected.begin());
     }
     EXPECT_TRUE(set.empty());
+  }
+}
+
+// Random bonds among atoms, some of them wide (bonded to all): every member's count is all its
+// bonding partners, whichever of them were waiting, queued or joined when it joined, wide ones
+// left out; each pair is tested once, a waiting atom by bonded and a queued one by linked; the
+// molecules grow lowest atom first, as a rescan of all unassigned atoms would.
+TEST(JoinFrontier, CountsEveryBondingPartnerAndTestsEachPairOnce) {
+  std::mt19937 rng(5);
+  for (int trial = 0; trial < 40; trial++) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const int n = 2 + static_cast<int>(rng() % 120);
+    const int per_mille = 5 + static_cast<int>(rng() % 300);
+    std::vector<char> wide(static_cast<size_t>(n), 0);
+    std::vector<std::vector<char>> bond(n, std::vector<char>(n, 0));
+    for (int i = 0; i < n; i++) {
+      if (rng() % 25 == 0) wide[i] = 1;
+      for (int j = 0; j < i; j++) {
+        bond[i][j] = bond[j][i] = rng() % 1000 < static_cast<unsigned>(per_mille);
+      }
+    }
+    for (int i = 0; i < n; i++) {
+      for (int j = 0; j < n; j++) {
+        if (i != j && (wide[i] || wide[j])) bond[i][j] = 1;
+      }
+    }
+    std::set<std::pair<int, int>> tested;
+    const auto test_once = [&](int i, int m) {
+      EXPECT_TRUE(tested.insert({std::min(i, m), std::max(i, m)}).second) << i << "-" << m;
+      return bond[i][m] != 0;
+    };
+    JoinFrontier frontier(n);
+    std::vector<char> unassigned(static_cast<size_t>(n), 1);
+    int seed = 0;
+    int placed = 0;
+    while (placed < n) {
+      while (!frontier.waiting(seed)) seed++;
+      std::vector<int> members;
+      int m = seed;
+      for (;;) {
+        // The lowest unassigned atom bonded to a member, as a rescan finds it.
+        if (!members.empty()) {
+          int expected = -1;
+          for (int i = 0; i < n && expected < 0; i++) {
+            for (int k : members) {
+              if (unassigned[i] && bond[i][k]) {
+                expected = i;
+                break;
+              }
+            }
+          }
+          ASSERT_EQ(m, expected);
+        }
+        members.push_back(m);
+        unassigned[m] = 0;
+        const auto candidates = [&](auto visit) {
+          for (int i = 0; i < n; i++) visit(i);
+        };
+        const auto bonded = [&](int i, int k) {
+          EXPECT_TRUE(frontier.waiting(i));
+          return test_once(i, k);
+        };
+        const auto linked = [&](int i, int k) {
+          EXPECT_FALSE(frontier.waiting(i));
+          return test_once(i, k);
+        };
+        const int partners = frontier.join(m, candidates, wide.data(), bonded, linked);
+        if (!wide[m]) {
+          int all = 0;
+          for (int i = 0; i < n; i++) all += i != m && bond[i][m] && !wide[i];
+          ASSERT_EQ(partners, all) << "atom " << m;
+        }
+        if (frontier.empty()) break;
+        m = frontier.pop();
+      }
+      placed += static_cast<int>(members.size());
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -1015,6 +1016,102 @@ TEST(ListedBonds, OnlyCrystalsWithinTheConditionsAreListed) {
     load(io, c, k.wide_atom);
     io.separate_cif_molecules(false);
     EXPECT_EQ(io.cell_bonds != nullptr, k.listed);
+  }
+}
+
+// A cubic lattice of reps^3 cells of edge spacing (angstrom), with the basis given in cell units.
+Crystal cubic_lattice(int type, double spacing, int reps,
+                      const std::vector<std::array<double, 3>>& basis) {
+  Crystal c;
+  const double a = spacing * reps;
+  const double cell[6] = {a, a, a, 90, 90, 90};
+  std::copy(cell, cell + 6, c.cell);
+  for (int i = 0; i < reps; i++) {
+    for (int j = 0; j < reps; j++) {
+      for (int l = 0; l < reps; l++) {
+        for (const auto& b : basis) {
+          c.x_s.insert(c.x_s.end(), {(i + b[0]) / reps, (j + b[1]) / reps, (l + b[2]) / reps});
+          c.atypes.push_back(type);
+        }
+      }
+    }
+  }
+  return c;
+}
+
+const std::vector<std::array<double, 3>> kSimpleCubic = {{0.25, 0.25, 0.25}};
+const std::vector<std::array<double, 3>> kBodyCentred = {{0.25, 0.25, 0.25}, {0.75, 0.75, 0.75}};
+const std::vector<std::array<double, 3>> kFaceCentred = {
+    {0.25, 0.25, 0.25}, {0.75, 0.75, 0.25}, {0.75, 0.25, 0.75}, {0.25, 0.75, 0.75}};
+
+// The list holds at most 12 pairs per atom on average, which bounds its memory: metals are
+// listed (bcc iron 7: 8 bonded neighbours and 6 more within the joining's reach; fcc nickel 9: 12
+// and 6), a simple cubic grid of silicon 1.2 angstrom apart is not (28: 56 bonded neighbours)
+// and keeps the cell-list search.
+TEST(ListedBonds, AtMostTwelvePairsPerAtomOnAverageAreListed) {
+  struct Case {
+    const char* what;
+    Crystal crystal;
+    bool listed;
+  };
+  const Case cases[] = {
+      {"iron, bcc", cubic_lattice(26, 2.87, 6, kBodyCentred), true},
+      {"nickel, fcc", cubic_lattice(28, 3.524, 5, kFaceCentred), true},
+      {"silicon, simple cubic 1.2 angstrom apart", cubic_lattice(14, 1.2, 10, kSimpleCubic), false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    FileIO io;
+    load(io, k.crystal, false);
+    io.separate_cif_molecules(false);
+    EXPECT_EQ(io.ucell_mol_natoms.size(), 1U);
+    EXPECT_EQ(io.cell_bonds != nullptr, k.listed);
+  }
+}
+
+// After the separation the list keeps only the atoms of each atom's own molecule, all the joining
+// asks for: nickel atoms 2.7 angstrom apart on a bcc lattice are not bonded for the separation
+// (2.645 angstrom) but 14 of them lie within the joining's reach, so each atom is a molecule with
+// an empty list; paired with a hydrogen atom 1.3 angstrom away (1.8 and 2.2 angstrom from the
+// nearest other nickel atoms, within the joining's reach too), each nickel atom keeps its
+// hydrogen.
+TEST(ListedBonds, OnlyTheAtomsOfTheOwnMoleculeStayListed) {
+  Crystal lone = cubic_lattice(28, 2.7 * 2 / std::sqrt(3.0), 6, kBodyCentred);
+  Crystal pairs = lone;
+  const double reps = 6 * 2.7 * 2 / std::sqrt(3.0);  // the cell's edge (angstrom)
+  for (size_t a = 0; a < lone.atypes.size(); a++) {
+    pairs.x_s.insert(pairs.x_s.end(),
+                     {lone.x_s[3 * a] + 1.3 / reps, lone.x_s[3 * a + 1], lone.x_s[3 * a + 2]});
+    pairs.atypes.push_back(1);
+  }
+  struct Case {
+    const char* what;
+    const Crystal& crystal;
+    size_t molecule_atoms;
+  };
+  const Case cases[] = {{"lone nickel atoms", lone, 1}, {"nickel-hydrogen pairs", pairs, 2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    FileIO io;
+    load(io, k.crystal, false);
+    io.separate_cif_molecules(false);
+    ASSERT_NE(io.cell_bonds, nullptr);
+    const size_t natoms = k.crystal.atypes.size();
+    ASSERT_EQ(io.ucell_mol_natoms.size(), natoms / k.molecule_atoms);
+    EXPECT_EQ(io.cell_bonds->entries(), natoms * (k.molecule_atoms - 1));
+    // Each list holds the places of its own molecule's other atoms.
+    for (size_t place = 0; place < natoms; place++) {
+      const size_t first = place - place % k.molecule_atoms;
+      io.cell_bonds->for_each_near(io.ucell_mol_atoms[place], [&](int listed, bool) {
+        EXPECT_TRUE(static_cast<size_t>(listed) >= first &&
+                    static_cast<size_t>(listed) < first + k.molecule_atoms)
+            << "place " << place << " lists " << listed;
+        EXPECT_NE(static_cast<size_t>(listed), place);
+      });
+    }
+    io.input_mode = 2;
+    io.read_crystal_strcuture_files(false, false);
+    EXPECT_EQ(io.nmols, static_cast<int>(natoms / k.molecule_atoms));
   }
 }
 

@@ -390,9 +390,9 @@ TEST(MakeSpacegroupP1, DebugDumpShowsEachParsedOperation) {
 TEST(MakeSpacegroupP1DeathTest, ExpansionBeyondTheCopyLimitIsFatalBeforeAllocating) {
   FileIO io;
   io.spacegroup_ops = {"x,y,z", "-x,-y,-z"};
-  io.natoms_cif = 12500001;  // no arrays: the check must come first
+  io.natoms_cif = 10000001;  // no arrays: the check must come first
   EXPECT_FATAL(io.make_spacegroup_P1(3), 255,
-               "line 5012 .*2 operations x 12500001 atoms exceeds 25000000");
+               "line 5012 .*2 operations x 10000001 atoms exceeds 20000000");
 }
 
 TEST(MakeSpacegroupP1DeathTest, BadOperationTextStopsTheExpansion) {

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,10 +40,11 @@ inline std::string program_path(const std::string& program) {
 
 // Runs program with args, working directory dir. argv0 replaces the program path as the first
 // command-line word when not empty. A run that takes more than timeout_s seconds is killed
-// (SIGALRM survives exec), so a hanging program shows up as a signal.
+// (SIGALRM survives exec), so a hanging program shows up as a signal. address_space_bytes, when
+// not 0, limits the program's address space (as ulimit -v does).
 inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                               const std::string& dir, const std::string& argv0 = std::string(),
-                              unsigned timeout_s = 300) {
+                              unsigned timeout_s = 300, size_t address_space_bytes = 0) {
   ProgramRun run;
   TempDir capture;  // outside dir, so that the captured streams do not count as written files
   const std::string out_path = capture.file("stdout");
@@ -68,6 +70,10 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
     ::dup2(null_fd, 0);
     ::dup2(out_fd, 1);
     ::dup2(err_fd, 2);
+    if (address_space_bytes > 0) {
+      const struct rlimit limit = {address_space_bytes, address_space_bytes};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+    }
     ::alarm(timeout_s);
     ::execv(exe.c_str(), argv.data());
     ::_exit(127);
@@ -189,6 +195,7 @@ struct GoldenCase {
   std::vector<std::string> args;    // arguments after the first command-line word
   std::vector<std::string> inputs;  // files copied into the run folder, paths from the repository
   std::string argv0;                // first command-line word when not the program's path
+  size_t address_space_bytes = 0;   // limit of the program's address space, when not 0
 };
 
 inline void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
@@ -204,7 +211,8 @@ inline void run_golden_case(const GoldenCase& c) {
     write_file(dir.file(name), text);
     input_names.insert(name);
   }
-  const ProgramRun run = run_program(c.program, c.args, dir.path(), c.argv0);
+  const ProgramRun run =
+      run_program(c.program, c.args, dir.path(), c.argv0, 300, c.address_space_bytes);
   ASSERT_TRUE(run.started) << c.program << " could not be started";
   expect_golden(c.name, run, written_files(dir.path(), input_names));
 }

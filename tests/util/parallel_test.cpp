@@ -4,9 +4,30 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+// Allocations on a thread that armed them fail from the given one on: the loops must survive
+// memory that runs out wherever they allocate. Sanitized builds keep the sanitizer's operators.
+namespace {
+thread_local int allocations_until_failure = 0;  // 0: none fails
+}  // namespace
+
+#ifndef CV_SANITIZE
+void* operator new(std::size_t bytes) {
+  if (allocations_until_failure > 0 && --allocations_until_failure == 0) throw std::bad_alloc();
+  void* block = std::malloc(bytes > 0 ? bytes : 1);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+#endif
 
 namespace {
 
@@ -91,6 +112,68 @@ TEST_F(WorkerLimit, FirstFailingItemIsTheLowestWhateverTheThreadsAndChunks) {
       for (size_t i = c.expected + 1; i < chunk_end; i++) ASSERT_EQ(calls[i].load(), 0);
     }
   }
+}
+
+// Memory running out in a chunk on a helper thread comes back to the calling thread as the
+// exception itself.
+TEST_F(WorkerLimit, MemoryRunningOutOnAHelperThreadIsRethrownOnTheCaller) {
+  limit_worker_threads(4);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> failed_on_helpers{0};
+  EXPECT_THROW(for_each_chunk(64,
+                              [&](size_t) {
+                                if (std::this_thread::get_id() != caller) {
+                                  failed_on_helpers++;
+                                  throw std::bad_alloc();
+                                }
+                                // Leaves chunks to the helpers.
+                                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                              }),
+               std::bad_alloc);
+  EXPECT_GT(failed_on_helpers.load(), 0);
+}
+
+// Once a chunk has failed, the chunks after it are not started: their results would be dropped.
+TEST_F(WorkerLimit, ChunksAfterAFailedOneAreNotStarted) {
+  limit_worker_threads(4);
+  std::atomic<int> finished{0};
+  EXPECT_THROW(for_each_chunk(1000,
+                              [&](size_t c) {
+                                if (c == 0) throw std::runtime_error("chunk 0");
+                                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                finished++;
+                              }),
+               std::runtime_error);
+  // Without the stop all 999 would run; only those taken before chunk 0 failed do.
+  EXPECT_LT(finished.load(), 50);
+}
+
+// Whichever allocation of the loop fails on the calling thread (its list of helpers, a helper
+// thread's start), the loop either throws std::bad_alloc there or runs every chunk once on the
+// threads it has: it never ends the process with helpers left running.
+TEST_F(WorkerLimit, AllocationFailingOnTheCallingThreadNeverEndsTheProcess) {
+#ifdef CV_SANITIZE
+  GTEST_SKIP() << "sanitized builds keep the sanitizer's allocation operators";
+#endif
+  limit_worker_threads(4);
+  int completed = 0;
+  for (int nth = 1; nth <= 6; nth++) {
+    SCOPED_TRACE("allocation " + std::to_string(nth) + " fails");
+    std::vector<std::atomic<int>> runs(64);
+    bool threw = false;
+    allocations_until_failure = nth;
+    try {
+      for_each_chunk(runs.size(), [&](size_t c) { runs[c]++; });
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    allocations_until_failure = 0;
+    if (threw) continue;
+    completed++;
+    for (size_t c = 0; c < runs.size(); c++) ASSERT_EQ(runs[c].load(), 1) << "chunk " << c;
+  }
+  // The first allocation is the list of helpers; the failures of the helpers' starts complete.
+  EXPECT_GE(completed, 2);
 }
 
 TEST(ChunkCount, CoversEveryItem) {

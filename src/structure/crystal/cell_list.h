@@ -61,6 +61,21 @@ struct BinFill {
   double share = 1.0;
 };
 
+// Grows found (a vector, full) to twice its size, but not beyond room entries. Kept out of line:
+// it is rare, and the pair searches that call it are hot.
+template <class Found>
+__attribute__((noinline)) void grow_within(Found& found, size_t room) {
+  found.reserve(std::min(room, std::max<size_t>(2 * found.size(), 16)));
+}
+
+// Makes room in found (a vector) for one more entry: its room doubles, but not beyond room
+// entries, so that a list that keeps within room holds no spare room beyond it.
+template <class Found>
+void room_for_one_more(Found& found, size_t room) {
+  if (__builtin_expect(found.size() == found.capacity() && found.size() < room, 0))
+    grow_within(found, room);
+}
+
 class PeriodicCellList {
  public:
   // x_s: three fractional coordinates per atom, any values; bounds: the largest |displacement|
@@ -149,10 +164,11 @@ class PeriodicCellList {
   }
 
   // The pairs within bounds (pairs_by_bins(bounds) must hold), found on all threads in chunks of
-  // whole slabs of about chunk_atoms atoms, so that the chunks depend on the atoms alone:
-  // keep(found[c], lower, upper) for each pair met in chunk c, lower its lower-numbered atom.
-  // found[c] starts with room for reserve_per_atom entries per atom of its slabs. False, the
-  // search stopped, once a chunk holds more than room_per_atom entries per atom of its slabs.
+  // whole slabs of about chunk_atoms atoms, so that the chunks depend on the atoms alone: for
+  // each pair met in chunk c, lower its lower-numbered atom, keep(lower, upper, &entry) says
+  // whether to append entry to found[c]. found[c] starts with room for reserve_per_atom entries
+  // per atom of its slabs and grows up to room_per_atom. False, the search stopped, once a chunk
+  // holds more than room_per_atom entries per atom of its slabs.
   template <class Found, class Keep>
   bool find_pairs_in_chunks(size_t chunk_atoms, const double bounds[3], size_t reserve_per_atom,
                             size_t room_per_atom, std::vector<Found>& found, Keep keep) const {
@@ -160,14 +176,21 @@ class PeriodicCellList {
     found.resize(chunks.count());
     std::atomic<bool> crowded{false};
     for_each_chunk(found.size(), [&](size_t c) {
+      if (crowded.load(std::memory_order_relaxed)) return;  // nothing found is kept
       const int from = chunks.from(c);
       const int to = chunks.to(c);
       const size_t atoms = slab_atoms(from, to);
       Found& kept = found[c];
       kept.reserve(reserve_per_atom * atoms);
-      const auto visit = [&](int i, int j) { keep(kept, std::min(i, j), std::max(i, j)); };
+      const size_t room = room_per_atom * atoms;
+      const auto visit = [&](int i, int j) {
+        typename Found::value_type entry{};
+        if (!keep(std::min(i, j), std::max(i, j), &entry)) return;
+        room_for_one_more(kept, room);
+        kept.push_back(entry);
+      };
       const auto stop = [&]() {
-        if (kept.size() > room_per_atom * atoms) crowded.store(true, std::memory_order_relaxed);
+        if (kept.size() > room) crowded.store(true, std::memory_order_relaxed);
         return crowded.load(std::memory_order_relaxed);
       };
       for_each_pair_in_slabs(from, to, bounds, visit, stop);

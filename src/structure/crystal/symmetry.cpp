@@ -16,6 +16,7 @@
 #include "fileio.h"
 #include "name_edits.h"
 #include "parallel.h"
+#include "run_step.h"
 #include "text_format.h"
 #include "vec3.h"
 
@@ -26,9 +27,11 @@ constexpr double kOverlapSquaredTolerance = 1e-6;
 // Widening of the per-axis bound of overlapping copies (fractional), against rounding.
 constexpr double kOverlapBoundSlack = 1e-7;
 
-// Most copies (operations x atoms) an expansion may make: a run peaks at about 290 bytes per
-// copy (one-atom molecules, measured), so 25 million stay below 8 GB.
-constexpr int kMaxExpandedCopies = 25000000;
+// Most copies (operations x atoms) an expansion may make: a run that passes the crowding checks
+// peaks at about 350 bytes per copy at most (measured on the worst cases found: one-atom
+// molecules listed in a P1 file, whose atom-site columns the object keeps), so 20 million stay
+// below 8 GB.
+constexpr int kMaxExpandedCopies = 20000000;
 
 // Marks of mark_overlapping_copies: a copy removed, and (only between its two passes) a copy not
 // known to be removed that overlaps some later copy.
@@ -193,6 +196,10 @@ namespace {
 // copies crowd on few sites and the rest of the chunk is left to the pass in order, which queries
 // only the copies not yet removed.
 constexpr size_t kCandidatesPerCopy = 32;
+// Overlapping pairs that the search bin by bin may keep per copy of a chunk, on average: each
+// takes 8 bytes where found and 8 more in order (a copy on a site of nine coinciding copies has
+// four). Beyond, the copies pile on few sites and the queries handle them in less memory.
+constexpr size_t kOverlappingPairsPerCopy = 4;
 
 // One chunk of the parallel queries, copies [first, end) in order, writing only their marks.
 // A copy that overlaps no earlier copy is kept for certain, so the later copies of the chunk that
@@ -258,19 +265,22 @@ void overlap_bounds(double bounds[3]) {
 }
 
 // The overlapping pairs (earlier copy, later copy) that cells meets bin by bin on all threads,
-// in order; false when they exceed kCandidatesPerCopy per copy of a chunk (copies crowding on
-// few sites, which the queries handle in bounded time).
+// in order; false when they exceed kOverlappingPairsPerCopy per copy of a chunk (copies crowding
+// on few sites, which the queries handle in bounded time and memory).
 bool find_overlapping_pairs(const PeriodicCellList& cells, const double bounds[3],
                             const std::vector<double>& x_s,
                             std::vector<std::pair<int, int>>& pairs) {
   std::vector<std::vector<std::pair<int, int>>> chunks;
   const bool found = cells.find_pairs_in_chunks(
-      kLightItemsPerChunk, bounds, 0, kCandidatesPerCopy, chunks,
-      [&](std::vector<std::pair<int, int>>& kept, int earlier, int later) {
-        if (FileIO::copies_overlap(atom_at(x_s, earlier), atom_at(x_s, later)))
-          kept.emplace_back(earlier, later);
+      kLightItemsPerChunk, bounds, 0, kOverlappingPairsPerCopy, chunks,
+      [&](int earlier, int later, std::pair<int, int>* entry) {
+        *entry = {earlier, later};
+        return FileIO::copies_overlap(atom_at(x_s, earlier), atom_at(x_s, later));
       });
   if (!found) return false;
+  size_t total = 0;
+  for (const auto& kept : chunks) total += kept.size();
+  pairs.reserve(total);
   for (const auto& kept : chunks) pairs.insert(pairs.end(), kept.begin(), kept.end());
   std::sort(pairs.begin(), pairs.end());
   return true;
@@ -388,6 +398,7 @@ void FileIO::make_spacegroup_P1(int nfract_tags) { make_spacegroup_P1(nfract_tag
 
 void FileIO::make_spacegroup_P1(int /*nfract_tags*/,
                                 std::shared_ptr<const PeriodicCellList>* separation_cells) {
+  const RunStep step("the symmetry expansion", crystal_file.c_str());
   const int n = natoms_cif > 0 ? natoms_cif : 0;
   const size_t nops = spacegroup_ops.size();
   if (n > 0 && nops > static_cast<size_t>(kMaxExpandedCopies / n)) {

@@ -23,8 +23,11 @@ bool atoms_listable(int natoms, const CellBondGraph::Radii& radii, const Periodi
   return true;
 }
 
-// Entries per chunk of the parallel renumbering.
-constexpr size_t kRenumberChunk = 1 << 18;
+// Entries, or atoms, per chunk of the parallel renumbering.
+constexpr size_t kRenumberEntries = 1 << 18;
+constexpr size_t kRenumberAtoms = 1 << 15;
+// An entry dropped by the renumbering (no entry is: atoms number below 2^32 / kMaxNearPerAtom).
+constexpr uint32_t kDroppedEntry = UINT32_MAX;
 // Ranges of atoms whose list entries are placed by one thread each, at most, once there are
 // kParallelListPairs pairs (fewer take one thread).
 constexpr size_t kListParts = 4;
@@ -101,11 +104,8 @@ std::shared_ptr<CellBondGraph> CellBondGraph::build(const double latt[3][3], dou
 bool CellBondGraph::find_pairs_by_bins(const PairTest& test, const PeriodicCellList& cells,
                                        std::vector<PairChunk>& chunks) {
   return cells.find_pairs_in_chunks(
-      kChunkAtoms, test.bounds, 2, kMaxNearPerAtom / 2, chunks,
-      [&](PairChunk& chunk, int m, int i) {
-        NearPair entry{};
-        if (test.near(m, atom_at(test.x_s, m), i, &entry)) chunk.push_back(entry);
-      });
+      kChunkAtoms, test.bounds, kFirstPairsPerAtom, kMaxNearPerAtom / 2, chunks,
+      [&](int m, int i, NearPair* entry) { return test.near(m, atom_at(test.x_s, m), i, entry); });
 }
 
 bool CellBondGraph::find_pairs_by_atoms(const PairTest& test, const PeriodicCellList& cells,
@@ -114,18 +114,21 @@ bool CellBondGraph::find_pairs_by_atoms(const PairTest& test, const PeriodicCell
   chunks.resize(chunk_count(n, kChunkAtoms));
   std::atomic<bool> crowded{false};
   for_each_chunk(chunks.size(), [&](size_t c) {
+    if (crowded.load(std::memory_order_relaxed)) return;  // nothing found is kept
     const size_t first = c * kChunkAtoms;
     const size_t count = std::min(kChunkAtoms, n - first);
     // Each pair is one entry here and two in the list.
     const size_t room = count * kMaxNearPerAtom / 2;
     PairChunk& chunk = chunks[c];
-    chunk.reserve(2 * count);
+    chunk.reserve(kFirstPairsPerAtom * count);
     for (size_t k = 0; k < count && !crowded.load(std::memory_order_relaxed); k++) {
       const int m = static_cast<int>(first + k);
       const Vec3 xm = atom_at(test.x_s, m);
       cells.for_each_candidate_within(xm, test.bounds, m + 1, [&](int i) {
         NearPair entry{};
-        if (test.near(m, xm, i, &entry)) chunk.push_back(entry);
+        if (!test.near(m, xm, i, &entry)) return;
+        room_for_one_more(chunk, room);
+        chunk.push_back(entry);
       });
       if (chunk.size() > room) crowded.store(true, std::memory_order_relaxed);
     }
@@ -175,12 +178,70 @@ void CellBondGraph::list_both_ways(const std::vector<PairChunk>& chunks) {
   });
 }
 
-void CellBondGraph::renumber(const std::vector<int>& new_number, size_t first) {
-  first_number_ = first;
-  const size_t total = near_.size();
-  for_each_range(total, kRenumberChunk, [&](size_t begin, size_t end) {
+bool CellBondGraph::lists_unbonded() const {
+  std::atomic<bool> found{false};
+  for_each_range(near_.size(), kRenumberEntries, [&](size_t begin, size_t end) {
     for (size_t e = begin; e < end; e++) {
-      near_[e] = 2 * static_cast<uint32_t>(new_number[near_[e] >> 1]) + (near_[e] & 1U);
+      if ((near_[e] & 1U) == 0) {
+        found.store(true, std::memory_order_relaxed);
+        return;
+      }
     }
   });
+  return found.load();
+}
+
+void CellBondGraph::renumber(const std::vector<int>& new_number, const std::vector<int>& group,
+                             size_t first) {
+  first_number_ = first;
+  if (group.empty()) {
+    for_each_range(near_.size(), kRenumberEntries, [&](size_t begin, size_t end) {
+      for (size_t e = begin; e < end; e++) {
+        near_[e] = 2 * static_cast<uint32_t>(new_number[near_[e] >> 1]) + (near_[e] & 1U);
+      }
+    });
+    return;
+  }
+  const size_t n = static_cast<size_t>(natoms_);
+  std::vector<uint32_t> kept(n + 1, 0);
+  std::atomic<bool> dropped{false};
+  for_each_range(n, kRenumberAtoms, [&](size_t begin, size_t end) {
+    for (size_t m = begin; m < end; m++) {
+      uint32_t count = 0;
+      for (uint32_t e = start_[m]; e < start_[m + 1]; e++) {
+        const uint32_t i = near_[e] >> 1;
+        if (group[i] != group[m]) {
+          near_[e] = kDroppedEntry;
+          dropped.store(true, std::memory_order_relaxed);
+          continue;
+        }
+        near_[e] = 2 * static_cast<uint32_t>(new_number[i]) + (near_[e] & 1U);
+        count++;
+      }
+      kept[m] = count;
+    }
+  });
+  if (dropped.load()) drop_marked(kept);
+}
+
+void CellBondGraph::drop_marked(std::vector<uint32_t>& kept) {
+  const size_t n = static_cast<size_t>(natoms_);
+  // kept[m] becomes where atom m's kept entries go.
+  uint32_t total = 0;
+  for (size_t m = 0; m <= n; m++) {
+    const uint32_t count = kept[m];
+    kept[m] = total;
+    total += count;
+  }
+  std::vector<uint32_t> within(total);
+  for_each_range(n, kRenumberAtoms, [&](size_t begin, size_t end) {
+    for (size_t m = begin; m < end; m++) {
+      uint32_t w = kept[m];
+      for (uint32_t e = start_[m]; e < start_[m + 1]; e++) {
+        if (near_[e] != kDroppedEntry) within[w++] = near_[e];
+      }
+    }
+  });
+  near_.swap(within);
+  start_.swap(kept);
 }

@@ -27,8 +27,11 @@ class CellBondGraph {
   static constexpr double kMaxGraphBound = 0.4;
   // Slack (fractional, per axis) for the rounding of moved atoms in the joining.
   static constexpr double kJoinSlackFraction = 0x1p-20;
-  // Listed pairs per atom at most on average; a crowd beyond it keeps the cell-list search.
-  static constexpr size_t kMaxNearPerAtom = 64;
+  // Listed pairs per atom at most on average (each pair under both its atoms): a crowd beyond it
+  // keeps the cell-list search, which needs no list. It bounds the list's memory: 4 bytes per
+  // entry, and 4 more while the pairs are found, so at most 192 bytes per atom (metals list 14
+  // to 18 per atom, molecular crystals 2 to 4).
+  static constexpr size_t kMaxNearPerAtom = 24;
 
   struct Radii {
     const double* separation;  // the separation's bonding radius per atom
@@ -44,6 +47,13 @@ class CellBondGraph {
                                               const PeriodicCellList& cells);
 
   int atoms() const { return natoms_; }
+  // Entries listed: each pair counts under both its atoms.
+  size_t entries() const { return near_.size(); }
+  // Entries listed under atom m.
+  size_t near_count(int m) const {
+    const size_t k = static_cast<size_t>(m);
+    return start_[k + 1] - start_[k];
+  }
   // Whether the pairs were found bin by bin rather than atom by atom (the lists hold the same
   // pairs either way).
   bool found_by_bins() const { return by_bins_; }
@@ -57,14 +67,22 @@ class CellBondGraph {
     }
   }
 
-  // Listed atoms i become new_number[i]; each list stays its owner's (by the old number).
-  // first: the lowest new number, so that first_number() + k names the k-th atom in the new
-  // order.
-  void renumber(const std::vector<int>& new_number, size_t first);
+  // Whether some listed pair fails the separation's test (only such a pair can join atoms of two
+  // molecules).
+  bool lists_unbonded() const;
+  // Listed atoms i become new_number[i]; each list stays its owner's (by the old number). With
+  // groups (molecules; empty when lists_unbonded() is false), an atom of another group than its
+  // owner's is dropped: the joining asks only for the atoms of the owner's molecule, and lone
+  // atoms among near neighbours then hold no list while their molecules are copied. first: the
+  // lowest new number, so that first_number() + k names the k-th atom in the new order.
+  void renumber(const std::vector<int>& new_number, const std::vector<int>& group, size_t first);
   size_t first_number() const { return first_number_; }
 
  private:
   static constexpr size_t kChunkAtoms = 16384;
+  // Room for the pairs found, per atom of a chunk, before it grows (up to the room that
+  // kMaxNearPerAtom leaves): molecular crystals need 1 or 2.
+  static constexpr size_t kFirstPairsPerAtom = 2;
   // A near pair: its lower atom, and 2 * its upper atom + bonded.
   struct NearPair {
     uint32_t lower;
@@ -83,6 +101,8 @@ class CellBondGraph {
                                   std::vector<PairChunk>& chunks);
   // Lists every pair under both its atoms.
   void list_both_ways(const std::vector<PairChunk>& chunks);
+  // Removes the entries marked dropped; kept: the entries kept per atom.
+  void drop_marked(std::vector<uint32_t>& kept);
 
   int natoms_ = 0;
   bool by_bins_ = false;

@@ -99,15 +99,18 @@ class LowestFirstSet {
 // The frontier of an indexed join: atoms wait until a member bonds to them, are then queued, and
 // join in ascending order. A pair's test result never changes, so each new member tests its
 // candidates once, and the smallest queued atom is exactly the one a full rescan would find.
+// It also counts each atom's bonding partners, all of them: the atoms it queues, the queued atoms
+// it bonds to and the members that bonded to it before it joined.
 class JoinFrontier {
  public:
   explicit JoinFrontier(int natoms) : queue_(0) { reset(natoms); }
 
-  // Every atom waiting again, for natoms atoms; the room is kept (one frontier serves many
-  // small molecules).
+  // Every atom waiting again, without partners, for natoms atoms; the room is kept (one frontier
+  // serves many small molecules).
   void reset(int natoms) {
     const size_t n = natoms > 0 ? static_cast<size_t>(natoms) : 0;
     state_.assign(n, kWaiting);
+    partners_.assign(n, 0);
     queue_.reset(n);
   }
 
@@ -116,36 +119,51 @@ class JoinFrontier {
   // The smallest queued atom, taken off the queue.
   int pop() { return static_cast<int>(queue_.pop_lowest()); }
 
-  // Marks m joined and queues every waiting candidate i != m of m that bonded(i, m) accepts;
-  // candidates(visit) calls visit(i) for each candidate i. Returns how many of those are not
-  // wide (wide atoms bond to all; wide may be null when none is).
-  template <class Candidates, class Bonded>
-  int join(int m, Candidates candidates, const char* wide, Bonded bonded) {
+  // Marks m joined and tests its candidates i != m that have not joined (candidates(visit) calls
+  // visit(i) once for each): a waiting i that bonded(i, m) accepts is queued (bonded may place
+  // it), a queued i is tested by linked(i, m), which changes nothing. So each pair is tested
+  // once, when the first of its atoms joins, and counts as a bonding partner of both. Returns the
+  // partners of m, all counted now that it has joined; an atom flagged wide (wide atoms bond to
+  // all; wide may be null when none is) is nobody's partner.
+  template <class Candidates, class Bonded, class Linked>
+  int join(int m, Candidates candidates, const char* wide, Bonded bonded, Linked linked) {
     state_[m] = kJoined;
-    int partners = 0;
+    const bool m_counts = wide == nullptr || !wide[m];
     candidates([&](int i) {
-      if (state_[i] == kWaiting && i != m && bonded(i, m)) {
+      if (i == m) return;
+      if (state_[i] == kWaiting) {
+        if (!bonded(i, m)) return;
         state_[i] = kQueued;
         queue_.insert(static_cast<size_t>(i));
-        if (wide == nullptr || !wide[i]) partners++;
+      } else if (state_[i] != kQueued || !linked(i, m)) {
+        return;
       }
+      if (wide == nullptr || !wide[i]) add_partner(m);
+      if (m_counts) add_partner(i);
     });
-    return partners;
+    return partners_[m];
   }
 
-  // join with the candidates of m (at position p) from a cell list.
+  // join with the candidates of m (at position p) from a cell list, for a test that changes
+  // nothing.
   template <class Bonded>
   int join(int m, const PeriodicCellList& cells, const Vec3& p, const RadiusSplit& split,
            Bonded bonded) {
     const auto candidates = [&](auto visit) {
       cells.for_each_candidate(p, split.wide[m] != 0, visit);
     };
-    return join(m, candidates, split.wide.data(), bonded);
+    return join(m, candidates, split.wide.data(), bonded, bonded);
   }
 
  private:
   enum : char { kWaiting, kQueued, kJoined };
+  // Partners are counted up to this (far above any bound on them).
+  static constexpr uint8_t kPartnersCounted = UINT8_MAX;
+  void add_partner(int i) {
+    if (partners_[i] < kPartnersCounted) partners_[i]++;
+  }
   std::vector<char> state_;
+  std::vector<uint8_t> partners_;
   LowestFirstSet queue_;
 };
 

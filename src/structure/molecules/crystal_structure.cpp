@@ -10,6 +10,7 @@
 #include "fatal.h"
 #include "parallel.h"
 #include "fileio.h"
+#include "run_step.h"
 #include "text_format.h"
 #include "vec3.h"
 #include "vector_matrix.h"
@@ -110,6 +111,7 @@ void FileIO::read_crystal_strcuture_files(bool verbose, bool write_bond_files) {
     fatal_error(place::kNoInputData,
                 strprintf("No input molecule data is available. (%d)\n", input_mode));
   }
+  const RunStep step("the joining of whole molecules", crystal_file.c_str());
   copy_crystal_molecules(*this);
   make_molecules_whole(*this, verbose);
   finish_structure(write_bond_files);

@@ -11,6 +11,7 @@
 #include "fatal.h"
 #include "fileio.h"
 #include "parallel.h"
+#include "run_step.h"
 #include "text_format.h"
 #include "vec3.h"
 
@@ -95,9 +96,11 @@ void separate_by_cell_list(FileIO& io, int natoms, const PeriodicCellList& cells
 }
 
 // The listed pairs already carry the separation's test. The atoms listed are then renumbered by
-// their places in ucell_mol_atoms, where the joining finds them.
+// their places in ucell_mol_atoms, where the joining finds them, each list keeping the atoms of
+// its own molecule.
 void separate_by_listed_bonds(FileIO& io, int natoms, CellBondGraph& listed) {
   const size_t first = io.ucell_mol_atoms.size();
+  const size_t first_molecule = io.ucell_mol_natoms.size();
   JoinFrontier frontier(natoms);
   grow_molecules(io, natoms, frontier, [&](int m) {
     const auto bonded_atoms = [&](auto visit) {
@@ -105,13 +108,25 @@ void separate_by_listed_bonds(FileIO& io, int natoms, CellBondGraph& listed) {
         if (bonded) visit(i);
       });
     };
-    return frontier.join(m, bonded_atoms, nullptr, [](int, int) { return true; });
+    const auto listed_bond = [](int, int) { return true; };
+    return frontier.join(m, bonded_atoms, nullptr, listed_bond, listed_bond);
   });
   std::vector<int> place(static_cast<size_t>(natoms));
   for (size_t k = first; k < io.ucell_mol_atoms.size(); k++) {
     place[static_cast<size_t>(io.ucell_mol_atoms[k])] = static_cast<int>(k);
   }
-  listed.renumber(place, first);
+  // Only a pair that the separation does not bond can join atoms of two molecules.
+  std::vector<int> molecule;
+  if (listed.lists_unbonded()) {
+    molecule.resize(static_cast<size_t>(natoms));
+    size_t k = first;
+    for (size_t mol = first_molecule; mol < io.ucell_mol_natoms.size(); mol++) {
+      for (int j = 0; j < io.ucell_mol_natoms[mol]; j++) {
+        molecule[static_cast<size_t>(io.ucell_mol_atoms[k++])] = static_cast<int>(mol);
+      }
+    }
+  }
+  listed.renumber(place, molecule, first);
 }
 
 // The joining's covalent radius of each atom; NaN for an element the table does not hold, which
@@ -143,6 +158,7 @@ std::shared_ptr<CellBondGraph> list_cell_bonds(const FileIO& io, int natoms,
 void FileIO::separate_cif_molecules(bool verbose) { separate_cif_molecules(verbose, nullptr); }
 
 void FileIO::separate_cif_molecules(bool verbose, std::shared_ptr<const PeriodicCellList> cells) {
+  const RunStep step("the separation into molecules", crystal_file.c_str());
   const int natoms = natoms_cif > 0 ? natoms_cif : 0;
   const RadiusSplit radii = split_wide_radii(cif_bond_radius.data(), natoms);
   check_cell_crowding(natoms);

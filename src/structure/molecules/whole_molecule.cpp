@@ -59,13 +59,15 @@ struct JoinOutcome {
 
 // Joins natoms atoms in the order of repeated find_bond_atom_one steps: from atom 0 (never
 // moved), the lowest queued atom joins next at the image that its partner gives. Members never
-// move after joining, so each pair is tested once, when its member joins; an atom takes its
-// image when queued, as a queued atom is tested no more.
+// move after joining, so each pair is tested once, when its first atom joins; an atom takes its
+// image when queued, as later members only count it as a partner.
 // candidates(m, visit) calls visit(i) for each candidate i of member m; image(i, m, &xi_new) is
-// the joining's test; wide (null when none is) marks atoms whose partners are not counted.
-template <class Candidates, class Image>
+// the joining's test; wide (null when none is) marks atoms whose partners are not counted;
+// may_crowd(i) is false for an atom with too few candidates to pass kMaxBondPartners, whose count
+// need not be exact: a queued atom is tested only for an atom whose count must be.
+template <class Candidates, class Image, class MayCrowd>
 JoinOutcome join_in_order(int natoms, double* x_s, const char* wide, JoinFrontier& frontier,
-                          Candidates candidates, Image image) {
+                          Candidates candidates, Image image, MayCrowd may_crowd) {
   frontier.reset(natoms);
   const auto bonded = [&](int i, int m) {
     Vec3 xi_new{};
@@ -73,12 +75,17 @@ JoinOutcome join_in_order(int natoms, double* x_s, const char* wide, JoinFrontie
     set_atom(x_s, i, xi_new);
     return true;
   };
+  // A queued atom keeps the place it took: it is only tested.
+  const auto linked = [&](int i, int m) {
+    Vec3 xi_new{};
+    return (may_crowd(i) || may_crowd(m)) && image(i, m, &xi_new);
+  };
   JoinOutcome outcome;
   // Joins m; false when m has too many partners.
   const auto join = [&](int m) {
     outcome.placed++;
     const auto candidates_of_m = [&](auto visit) { candidates(m, visit); };
-    const int partners = frontier.join(m, candidates_of_m, wide, bonded);
+    const int partners = frontier.join(m, candidates_of_m, wide, bonded, linked);
     if ((wide != nullptr && wide[m]) || partners <= kMaxBondPartners) return true;
     outcome.crowded = m;
     return false;
@@ -115,7 +122,13 @@ JoinOutcome join_listed_molecule(const FileIO& io, size_t first, int natoms, con
     Vec3 v{};
     return join_image(io.latt3x3, atom_at(x_s, i), atom_at(x_s, m), threshold, xi_new, &v);
   };
-  return join_in_order(natoms, x_s, nullptr, frontier, candidates, image);
+  // The list holds only atoms of the molecule (see separate_by_listed_bonds): its length bounds
+  // the partners.
+  const auto may_crowd = [&](int i) {
+    return graph.near_count(io.ucell_mol_atoms[first + static_cast<size_t>(i)]) >
+           static_cast<size_t>(kMaxBondPartners);
+  };
+  return join_in_order(natoms, x_s, nullptr, frontier, candidates, image, may_crowd);
 }
 
 void report_crowded(const FileIO& io, const JoinOutcome& outcome) {
@@ -199,7 +212,9 @@ int FileIO::join_molecule_atoms(int natoms, const double* radii, double* x_s,
     return join_image(latt3x3, atom_at(x_s, i), atom_at(x_s, m), threshold, xi_new, &v);
   };
   JoinFrontier frontier(0);
-  JoinOutcome outcome = join_in_order(natoms, x_s, split.wide.data(), frontier, candidates, image);
+  const auto may_crowd = [](int) { return true; };
+  JoinOutcome outcome =
+      join_in_order(natoms, x_s, split.wide.data(), frontier, candidates, image, may_crowd);
   report_crowded(*this, outcome);
   if (placed_marks != nullptr) *placed_marks = std::move(outcome.placed_marks);
   return outcome.placed;

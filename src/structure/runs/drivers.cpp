@@ -5,10 +5,14 @@
 
 #include "fileio.h"
 #include "row_pointers.h"
+#include "run_step.h"
 #include "text_format.h"
 
 void FileIO::read_crystal_molecules(const char* cif_path, bool verbose, bool write_bond_files) {
-  read_data_cif(cif_path, verbose);
+  {
+    const RunStep step("the reading", cif_path);
+    read_data_cif(cif_path, verbose);
+  }
   input_mode = 2;
   read_crystal_strcuture_files(verbose, write_bond_files);
 }
@@ -20,6 +24,7 @@ void FileIO::write_molecule_files(const char* out_stub, const char* extension,
     const std::string name = strprintf("%s_%02d.%s", out_stub, k, extension);
     std::printf("  %s\n", name.c_str());
     std::fflush(stdout);
+    const RunStep step("the writing", name.c_str());
     const std::size_t m = static_cast<std::size_t>(k - 1);
     (this->*writer)(name.c_str(), mol_natoms[m], mol_atypes[m].data(), mol_x[m].data());
   }
@@ -43,6 +48,7 @@ void FileIO::write_cif_unwrap(const char* cif_path, const char* out_cif, bool ve
   read_crystal_molecules(cif_path, verbose, write_bond_files);
   std::printf("Writting crystal file \"%s\"\n", out_cif);
   std::fflush(stdout);
+  const RunStep step("the writing", out_cif);
   std::vector<int*> atypes = row_pointers(mol_atypes);
   std::vector<double*> x_s = row_pointers(mol_x_s);
   write_unitcell_cif(out_cif, nmols, mol_natoms.data(), atypes.data(), x_s.data());
