@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kMaxWorkerThreads = 8;
 std::atomic<int> worker_limit{0};
+thread_local bool loop_helper = false;
 
 // CPUs this process may run on (a taskset or container limit counts), else the hardware's; asked
 // once, as the answer costs system calls.
@@ -35,3 +36,7 @@ int worker_threads() {
 }
 
 void limit_worker_threads(int n) { worker_limit.store(n > 0 ? n : 0); }
+
+bool on_loop_helper_thread() { return loop_helper; }
+
+void mark_loop_helper_thread() { loop_helper = true; }
