@@ -13,13 +13,15 @@ constexpr int kMaxWorkerThreads = 8;
 std::atomic<int> worker_limit{0};
 thread_local bool loop_helper = false;
 
-// CPUs this process may run on (a taskset or container limit counts), else the hardware's; asked
-// once, as the answer costs system calls.
+// CPUs this process may run on (a taskset or container limit counts) where the system tells,
+// else the hardware's; asked once, as the answer costs system calls.
 int usable_cpus() {
   static const int cpus = [] {
+#if defined(CPU_COUNT)
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
     const int hardware = static_cast<int>(std::thread::hardware_concurrency());
     return hardware > 0 ? hardware : 1;
   }();
