@@ -19,14 +19,19 @@
 #define CV_UNLIKELY(condition) (condition)
 #endif
 
-// Place of the lowest set bit of a word that is not 0.
+// Place of the lowest set bit of a word that is not 0: the fallback's plain scan, and the one
+// instruction where the compiler offers it.
+inline int lowest_set_bit_scan(uint64_t word) {
+  int bit = 0;
+  for (; (word & 1U) == 0; word >>= 1) bit++;
+  return bit;
+}
+
 inline int lowest_set_bit(uint64_t word) {
 #if defined(__GNUC__)
   return __builtin_ctzll(word);
 #else
-  int bit = 0;
-  for (; (word & 1U) == 0; word >>= 1) bit++;
-  return bit;
+  return lowest_set_bit_scan(word);
 #endif
 }
 
