@@ -47,7 +47,7 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh
 
-# clang-tidy and cppcheck; any finding fails.
+# clang-tidy, cppcheck and the portability check (tools/portability_check.sh); any finding fails.
 lint:
 	tools/static_analysis.sh
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # clang-tidy (checks in .clang-tidy) and cppcheck over the libraries, the programs and the fuzz
-# targets; any finding fails. Called by `make lint` and by .ci/run.
+# targets, then tools/portability_check.sh; any finding fails. Called by `make lint` and by .ci/run.
 #   LINT_DIR  build folder for the compilation database (default: build-lint)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,6 +38,11 @@ if ! cppcheck -q --std=c++17 --language=c++ --enable=warning,performance,portabi
      -I src/structure/write -I src/structure/runs \
      --suppress=missingIncludeSystem --suppress=passedByValue --suppress=constParameter \
      --suppress=useStlAlgorithm src fuzz; then
+  status=1
+fi
+
+# Standard C++17 and POSIX: every use of an extension is guarded, with a fallback.
+if ! JOBS="$jobs" tools/portability_check.sh; then
   status=1
 fi
 

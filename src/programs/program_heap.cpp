@@ -5,9 +5,12 @@
 // random-access steps. The system may decline the offer; only speed depends on it. A large block
 // allocated on the main thread is also faulted in on all threads at once: the kernel clears each
 // fresh page at its first touch, which would otherwise happen on the one thread that fills it.
+// The settings are glibc's and the page advice Linux's; elsewhere the system's heap stays as it is.
 #include "program_heap.h"
 
+#if __has_include(<malloc.h>)
 #include <malloc.h>
+#endif
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -19,6 +22,19 @@
 #include <thread>
 
 #include "parallel.h"
+
+// glibc's heap settings, the break that its main heap grows at (sbrk) and the offer of 2 MiB
+// pages: glibc declares sbrk and MADV_HUGEPAGE with the same extensions.
+#if defined(__GLIBC__) && defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD) && \
+    defined(M_ARENA_MAX) && defined(M_TOP_PAD) && defined(MADV_HUGEPAGE)
+#define CV_TUNED_HEAP 1
+#else
+#define CV_TUNED_HEAP 0
+#endif
+
+bool program_heap_tuned() { return CV_TUNED_HEAP != 0; }
+
+#if CV_TUNED_HEAP
 
 namespace {
 
@@ -74,7 +90,9 @@ void advise_pages(char* from, char* to, int advice) {
 void offer_huge_pages(char* from, char* to) { advise_pages(from, to, MADV_HUGEPAGE); }
 
 // Faults in the pages of a block of bytes on all threads (pages already in place cost a look).
-// Only speed depends on it: a system without the advice skips it.
+// Only speed depends on it: a system without the advice skips it, and headers without it (before
+// Linux 5.14) leave the pages to fault in at their first touch.
+#if defined(MADV_POPULATE_WRITE)
 void fault_in(void* block, std::size_t bytes) {
   char* const start = static_cast<char*>(block);
   const std::size_t pieces = (bytes + kFaultPiece - 1) / kFaultPiece;
@@ -83,6 +101,9 @@ void fault_in(void* block, std::size_t bytes) {
     advise_pages(from, k + 1 == pieces ? start + bytes : from + kFaultPiece, MADV_POPULATE_WRITE);
   });
 }
+#else
+void fault_in(void*, std::size_t) {}
+#endif
 
 // After an allocation of bytes at block: offers the heap grown since the last offer (the heap
 // that exists before the first allocation stays as it is), and a block mapped on its own.
@@ -138,4 +159,11 @@ void operator delete(void* block) noexcept { std::free(block); }
 void operator delete[](void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+#endif
+
+#else
+
+// The system's heap and allocation operators stay as they are.
+void set_up_program_heap() {}
+
 #endif

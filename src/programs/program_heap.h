@@ -6,4 +6,8 @@
 // in large steps that take 2 MiB pages (see program_heap.cpp).
 void set_up_program_heap();
 
+// Whether this system has those settings (glibc's heap on Linux); elsewhere set_up_program_heap
+// does nothing.
+bool program_heap_tuned();
+
 #endif

@@ -13,6 +13,7 @@
 #include "output_file.h"
 #include "output_target.h"
 #include "parallel.h"
+#include "portable.h"
 #include "rng.h"
 #include "run_step.h"
 #include "signal_cleanup.h"

@@ -1,4 +1,6 @@
-// The one place that ends the process on a fatal condition.
+// The one place that ends the process on a fatal condition. Only the thread that runs a parallel
+// loop reports: on one of the loop's helper threads every call here aborts, naming the place (a
+// fault of the program: chunk work hands its failures to the calling thread, see parallel.h).
 #ifndef CVUTIL_FATAL_H
 #define CVUTIL_FATAL_H
 

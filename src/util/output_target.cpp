@@ -1,9 +1,11 @@
 #include "output_target.h"
 
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -29,12 +31,18 @@ std::string folder_or_here(const std::string& path) {
   return folder.empty() ? std::string(".") : folder;
 }
 
-// The links of /proc (/proc/self/fd/1, /proc/self/cwd) stand for open files and folders; their
-// text may be "pipe:[...]", a deleted file or a path of another mount namespace.
+// The links of Linux's /proc (/proc/self/fd/1, /proc/self/cwd) stand for open files and folders;
+// their text may be "pipe:[...]", a deleted file or a path of another mount namespace. Other
+// systems have no such links.
 bool link_on_proc(const std::string& link) {
+#if defined(__linux__)
   struct statfs fs {};
   return ::statfs(folder_or_here(link).c_str(), &fs) == 0 &&
          static_cast<unsigned long>(fs.f_type) == PROC_SUPER_MAGIC;
+#else
+  (void)link;
+  return false;
+#endif
 }
 
 // The text of a link; false (errno set) when it cannot be read or does not fit a path.

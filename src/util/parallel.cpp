@@ -11,14 +11,17 @@ namespace {
 
 constexpr int kMaxWorkerThreads = 8;
 std::atomic<int> worker_limit{0};
+thread_local bool loop_helper = false;
 
-// CPUs this process may run on (a taskset or container limit counts), else the hardware's; asked
-// once, as the answer costs system calls.
+// CPUs this process may run on (a taskset or container limit counts) where the system tells,
+// else the hardware's; asked once, as the answer costs system calls.
 int usable_cpus() {
   static const int cpus = [] {
+#if defined(CPU_COUNT)
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
     const int hardware = static_cast<int>(std::thread::hardware_concurrency());
     return hardware > 0 ? hardware : 1;
   }();
@@ -35,3 +38,7 @@ int worker_threads() {
 }
 
 void limit_worker_threads(int n) { worker_limit.store(n > 0 ? n : 0); }
+
+bool on_loop_helper_thread() { return loop_helper; }
+
+void mark_loop_helper_thread() { loop_helper = true; }

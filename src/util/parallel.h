@@ -1,7 +1,7 @@
 // Deterministic data-parallel loops. The work is cut into chunks whose bounds do not depend on
 // the number of threads, and each chunk writes only its own results, so that what a loop computes
 // never depends on the threads or their timing. Chunk work must not call fatal_error: it records
-// what it finds and the caller reports it after the loop.
+// what it finds and the caller reports it after the loop (fatal_error aborts on a helper thread).
 #ifndef CVUTIL_PARALLEL_H
 #define CVUTIL_PARALLEL_H
 
@@ -21,6 +21,11 @@ int worker_threads();
 // Caps the threads of later loops (at least 1); 0 restores the count of usable CPUs. Tests use it to
 // show that results do not depend on the threads.
 void limit_worker_threads(int n);
+
+// Whether this thread is a helper thread that a parallel loop started (the loop's calling thread
+// is not one). A helper marks itself first thing; it ends with its loop.
+bool on_loop_helper_thread();
+void mark_loop_helper_thread();
 
 // Calls work(c) once for each chunk c in 0 .. nchunks - 1, on up to worker_threads() threads,
 // the caller's among them. An exception from a chunk (memory running out on a helper thread
@@ -60,7 +65,10 @@ void for_each_chunk(size_t nchunks, Work work) {
     // A thread the system refuses, or has no memory for, leaves its chunks to the others: the
     // results are the same. (Leaving here with threads started would end the process.)
     try {
-      helpers.emplace_back(run);
+      helpers.emplace_back([&run] {
+        mark_loop_helper_thread();
+        run();
+      });
     } catch (const std::system_error&) {
       break;
     } catch (const std::bad_alloc&) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
-std::string strprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#include "portable.h"
+
+std::string strprintf(const char* format, ...) CV_PRINTF_FORMAT(1, 2);
 
 #endif

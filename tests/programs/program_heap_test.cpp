@@ -56,6 +56,7 @@ class ProgramHeap : public ::testing::Test {
 #ifdef CV_SANITIZE
     GTEST_SKIP() << "sanitized builds keep the sanitizer's allocation operators";
 #endif
+    if (!program_heap_tuned()) GTEST_SKIP() << "the system's heap is kept as it is";
     // Under "always" every mapping may take them and the check could not fail.
     if (huge_page_mode() != "madvise") GTEST_SKIP() << "huge pages are not given on request here";
     set_up_program_heap();
@@ -94,12 +95,16 @@ TEST_F(ProgramHeap, FailedAllocationAsksTheNewHandlerThenThrows) {
 
 // Whether the system faults pages in on request (MADV_POPULATE_WRITE, Linux 5.14).
 bool faults_in_on_request() {
+#if !defined(MADV_POPULATE_WRITE)
+  return false;
+#else
   const size_t bytes = 1 << 16;
   void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (map == MAP_FAILED) return false;
   const bool ok = madvise(map, bytes, MADV_POPULATE_WRITE) == 0;
   munmap(map, bytes);
   return ok;
+#endif
 }
 
 // Share of the whole pages of [block, block + bytes) that are resident.
@@ -118,6 +123,7 @@ TEST(ProgramHeapFaultIn, LargeBlockOfTheMainThreadComesResident) {
 #ifdef CV_SANITIZE
   GTEST_SKIP() << "sanitized builds keep the sanitizer's allocation operators";
 #endif
+  if (!program_heap_tuned()) GTEST_SKIP() << "the system's heap is kept as it is";
   if (!faults_in_on_request()) GTEST_SKIP() << "the system does not fault pages in on request";
   set_up_program_heap();  // this thread is the main one
   const size_t bytes = size_t{40} << 20;

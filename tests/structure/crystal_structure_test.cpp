@@ -3,10 +3,12 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "death.h"
 #include "fileio.h"
+#include "parallel.h"
 #include "temp_dir.h"
 #include "vector_matrix.h"
 
@@ -231,4 +233,75 @@ TEST(CrystalStructureDeathTest, OutputFilesThatCannotBeOpened) {
                  "ERROR  durezuzir : fileio : line 3616 : \nFailed to open output file " + missing +
                      "/cellvec.dat");
   }
+}
+
+namespace {
+
+// Molecules on a grid of 11 x 10 x 10 sites 5 angstrom apart, in a 55 x 50 x 50 cell, listed
+// molecule by molecule: molecule k (from 1) is atoms 2k - 1 and 2k. 1100 molecules make three
+// chunks of the parallel joining. Each is C-O 1.2 angstrom apart, except the one numbered
+// loose: C-H 1.25 apart, which the separation's radii bond and the covalent ones do not.
+std::string molecule_grid_cif(int loose) {
+  std::string atoms;
+  int k = 0;
+  for (int i = 0; i < 11; i++) {
+    for (int j = 0; j < 10; j++) {
+      for (int l = 0; l < 10; l++) {
+        k++;
+        const double x = (5.0 * i + 1.0) / 55.0;
+        const std::string yz =
+            " " + std::to_string((5.0 * j + 1.0) / 50.0) + " " + std::to_string((5.0 * l + 1.0) / 50.0);
+        const bool is_loose = k == loose;
+        atoms += "C" + std::to_string(k) + " C " + std::to_string(x) + yz + "\n";
+        atoms += (is_loose ? "H" : "O") + std::to_string(k) + (is_loose ? " H " : " O ") +
+                 std::to_string(x + (is_loose ? 1.25 : 1.2) / 55.0) + yz + "\n";
+      }
+    }
+  }
+  return "_cell_length_a 55\n_cell_length_b 50\n_cell_length_c 50\n"
+         "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n" +
+         kIdentityLoop + kAtomTags + atoms;
+}
+
+}  // namespace
+
+// An element index without a row of the table (only a caller that edits the arrays between the
+// steps makes one) stops the joining of many molecules at the first failing molecule in order,
+// reported by the calling thread as the element lookup reports it, whatever the threads.
+TEST(CrystalStructureDeathTest, FirstFailingMoleculeOfTheParallelJoiningIsReported) {
+  struct Case {
+    const char* what;
+    int loose;                                  // molecule not whole, 0 for none
+    std::vector<std::pair<int, int>> unknown;  // molecule, element index of its second atom
+    int status;
+    std::string regex;
+  };
+  const std::string kOutside = " is outside the element table \\(0 to 103\\)\n$";
+  const Case cases[] = {
+      {"one unknown element", 0, {{1000, 200}}, 255, "line 5000 : \nElement index 200" + kOutside},
+      {"two, the later first", 0, {{1050, -7}, {1000, 200}}, 255, "Element index 200" + kOutside},
+      {"a molecule not whole before", 900, {{1000, 200}}, 1,
+       "line 2670 : \nNot all atoms are bonded in the molecule!\nnat_bonded = 1, natoms = 2\n"
+       "Molecule 900: atom 2 \\(H\\)"},
+      {"an unknown element before", 1000, {{900, 150}}, 255, "Element index 150" + kOutside},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path = dir.file("grid.cif");
+    write_file(path, molecule_grid_cif(c.loose));
+    FileIO io;
+    io.read_data_cif(path.c_str(), false);
+    ASSERT_NE(io.cell_bonds, nullptr);  // the joining takes its candidates from the list
+    for (const auto& [molecule, index] : c.unknown) io.cif_atypes[2 * molecule - 1] = index;
+    io.input_mode = 2;
+    for (int threads : {1, 4}) {
+      for (bool verbose : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads) +
+                     (verbose ? ", verbose" : ""));
+        EXPECT_FATAL((limit_worker_threads(threads), io.read_crystal_strcuture_files(verbose, false)),
+                     c.status, c.regex);
+      }
+    }
+  }
+  limit_worker_threads(0);
 }

@@ -176,6 +176,26 @@ TEST_F(WorkerLimit, AllocationFailingOnTheCallingThreadNeverEndsTheProcess) {
   EXPECT_GE(completed, 2);
 }
 
+// The threads that a loop starts are marked as its helpers, nested loops' too; the calling
+// thread is not, while it runs chunks or after.
+TEST_F(WorkerLimit, HelperThreadsAreMarkedTheCallingThreadIsNot) {
+  limit_worker_threads(4);
+  const std::thread::id caller = std::this_thread::get_id();
+  const auto off_caller = [caller] { return std::this_thread::get_id() != caller; };
+  std::atomic<int> on_helpers{0};
+  std::atomic<int> wrong_marks{0};
+  for_each_chunk(16, [&](size_t) {
+    on_helpers += off_caller() ? 1 : 0;
+    for_each_chunk(4, [&](size_t) {
+      if (on_loop_helper_thread() != off_caller()) wrong_marks++;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));  // leaves chunks to helpers
+    });
+  });
+  EXPECT_GT(on_helpers.load(), 0);
+  EXPECT_EQ(wrong_marks.load(), 0);
+  EXPECT_FALSE(on_loop_helper_thread());
+}
+
 TEST(ChunkCount, CoversEveryItem) {
   EXPECT_EQ(chunk_count(0, 16), 0U);
   EXPECT_EQ(chunk_count(1, 16), 1U);

@@ -16,6 +16,7 @@
 
 #include "fatal_places.h"
 #include "parallel.h"
+#include "portable.h"
 #include "vec3.h"
 
 // Radii above this (angstrom), or not a number, reach beyond any bin: such atoms are candidates
@@ -64,7 +65,7 @@ struct BinFill {
 // Grows found (a vector, full) to twice its size, but not beyond room entries. Kept out of line:
 // it is rare, and the pair searches that call it are hot.
 template <class Found>
-__attribute__((noinline)) void grow_within(Found& found, size_t room) {
+CV_NOINLINE void grow_within(Found& found, size_t room) {
   found.reserve(std::min(room, std::max<size_t>(2 * found.size(), 16)));
 }
 
@@ -72,7 +73,7 @@ __attribute__((noinline)) void grow_within(Found& found, size_t room) {
 // entries, so that a list that keeps within room holds no spare room beyond it.
 template <class Found>
 void room_for_one_more(Found& found, size_t room) {
-  if (__builtin_expect(found.size() == found.capacity() && found.size() < room, 0))
+  if (CV_UNLIKELY(found.size() == found.capacity() && found.size() < room))
     grow_within(found, room);
 }
 

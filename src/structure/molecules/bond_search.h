@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cell_list.h"
+#include "portable.h"
 #include "vec3.h"
 
 // Molecules per chunk of the steps that run molecule by molecule on all threads (copies,
@@ -80,7 +81,7 @@ class LowestFirstSet {
   size_t pop_lowest() {
     size_t i = 0;
     for (size_t l = levels_.size(); l-- > 0;) {
-      i = i * 64 + static_cast<size_t>(__builtin_ctzll(levels_[l][i]));
+      i = i * 64 + static_cast<size_t>(lowest_set_bit(levels_[l][i]));
     }
     const size_t lowest = i;
     for (std::vector<uint64_t>& level : levels_) {

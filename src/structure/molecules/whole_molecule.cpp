@@ -51,10 +51,13 @@ namespace {
 // How a joining ended: atoms placed, and the first atom found with more bonding partners than
 // kMaxBondPartners (-1: none), where the joining stopped. When it ended with atoms left over,
 // placed_marks has one mark per atom (nonzero: placed), for the report of the failure.
+// unknown_element is the first atom whose element index has no row of the element table (-1:
+// none); such a molecule is not joined.
 struct JoinOutcome {
   int placed = 0;
   int crowded = -1;
   std::vector<char> placed_marks;
+  int unknown_element = -1;
 };
 
 // Joins natoms atoms in the order of repeated find_bond_atom_one steps: from atom 0 (never
@@ -104,8 +107,7 @@ JoinOutcome join_in_order(int natoms, double* x_s, const char* wide, JoinFrontie
 }
 
 // Joins a molecule listed in io.cell_bonds: each member's candidates are its listed atoms within
-// the molecule. Radii come from the element table (every type was checked to be a row when the
-// list was made).
+// the molecule. Radii come from the element table: every type must have a row (the caller checks).
 JoinOutcome join_listed_molecule(const FileIO& io, size_t first, int natoms, const int* atypes,
                                  double* x_s, JoinFrontier& frontier) {
   const CellBondGraph& graph = *io.cell_bonds;
@@ -162,12 +164,28 @@ void FileIO::find_bond_atom_one(int natoms, double* x_s, const double* radii, co
 
 namespace {
 
-// Mass-weighted centre of the atoms in fractional units; NaN when the masses add up to 0.
-Vec3 mass_centre(const FileIO& io, int natoms, const int* atypes, const double* x_s) {
+// The first atom whose element index has no row of the element table, or -1. The joining of a
+// listed molecule and the centre read the table after this check: chunk work cannot report.
+int first_unknown_element(int natoms, const int* atypes) {
+  for (int a = 0; a < natoms; a++) {
+    if (atypes[a] < 0 || atypes[a] >= kElementRows) return a;
+  }
+  return -1;
+}
+
+// Fatal 5000 for the first atom without a row, as the element lookups report it.
+void report_unknown_element(const FileIO& io, int natoms, const int* atypes) {
+  const int a = first_unknown_element(natoms, atypes);
+  if (a >= 0) io.find_element_mass_from_index(atypes[a]);
+}
+
+// Mass-weighted centre of the atoms in fractional units; NaN when the masses add up to 0. Every
+// element index must have a row.
+Vec3 mass_centre(int natoms, const int* atypes, const double* x_s) {
   double total = 0.0;
   Vec3 sum = {0.0, 0.0, 0.0};
   for (int a = 0; a < natoms; a++) {
-    const double mass = io.find_element_mass_from_index(atypes[a]);
+    const double mass = Elements_m[atypes[a]].mass;
     total += mass;
     const Vec3 p = atom_at(x_s, a);
     sum = {sum.x + mass * p.x, sum.y + mass * p.y, sum.z + mass * p.z};
@@ -190,6 +208,28 @@ double centre_shift(double c) {
 
 // v + shift on the shifted axes only, so that unshifted components keep their bits (-0 stays).
 double shifted(double v, double shift) { return shift == 0.0 ? v : v + shift; }
+
+// shift_molecule_centre for atoms whose element indexes all have a row.
+void shift_centre(int imol, int natoms, const int* atypes, double* x_s, bool verbose) {
+  const Vec3 c = mass_centre(natoms, atypes, x_s);
+  if (verbose) {
+    std::printf("  molecule %d COM = %9.6f %9.6f %9.6f\n", imol, c.x, c.y, c.z);
+    std::fflush(stdout);
+  }
+  if (centre_inside(c.x) && centre_inside(c.y) && centre_inside(c.z)) return;
+  // A NaN centre is outside the cell, yet shifts no axis.
+  const Vec3 shift = each(c, centre_shift);
+  for (int a = 0; a < natoms; a++) {
+    const Vec3 p = atom_at(x_s, a);
+    set_atom(x_s, a, {shifted(p.x, shift.x), shifted(p.y, shift.y), shifted(p.z, shift.z)});
+  }
+  if (verbose) {
+    const Vec3 moved = mass_centre(natoms, atypes, x_s);
+    std::printf("  molecule %d COM = %9.6f %9.6f %9.6f (wrapped)\n", imol, moved.x, moved.y,
+                moved.z);
+    std::fflush(stdout);
+  }
+}
 
 }  // namespace
 
@@ -222,24 +262,8 @@ int FileIO::join_molecule_atoms(int natoms, const double* radii, double* x_s,
 
 void FileIO::shift_molecule_centre(int imol, int natoms, const int* atypes, double* x_s,
                                    bool verbose) const {
-  const Vec3 c = mass_centre(*this, natoms, atypes, x_s);
-  if (verbose) {
-    std::printf("  molecule %d COM = %9.6f %9.6f %9.6f\n", imol, c.x, c.y, c.z);
-    std::fflush(stdout);
-  }
-  if (centre_inside(c.x) && centre_inside(c.y) && centre_inside(c.z)) return;
-  // A NaN centre is outside the cell, yet shifts no axis.
-  const Vec3 shift = each(c, centre_shift);
-  for (int a = 0; a < natoms; a++) {
-    const Vec3 p = atom_at(x_s, a);
-    set_atom(x_s, a, {shifted(p.x, shift.x), shifted(p.y, shift.y), shifted(p.z, shift.z)});
-  }
-  if (verbose) {
-    const Vec3 moved = mass_centre(*this, natoms, atypes, x_s);
-    std::printf("  molecule %d COM = %9.6f %9.6f %9.6f (wrapped)\n", imol, moved.x, moved.y,
-                moved.z);
-    std::fflush(stdout);
-  }
+  report_unknown_element(*this, natoms, atypes);
+  shift_centre(imol, natoms, atypes, x_s, verbose);
 }
 
 namespace {
@@ -341,17 +365,17 @@ namespace {
 
 // Fatal for molecule m (from 0) of mol_x_s when its joining failed.
 void report_join(const FileIO& io, size_t m, const JoinOutcome& outcome) {
-  report_crowded(io, outcome);
   const int natoms = io.mol_natoms[m];
+  if (outcome.unknown_element >= 0) report_unknown_element(io, natoms, io.mol_atypes[m].data());
+  report_crowded(io, outcome);
   if (outcome.placed < natoms)
     report_not_whole(io, static_cast<int>(m) + 1, natoms, io.mol_atypes[m].data(),
                      io.mol_x_s[m].data(), outcome.placed, outcome.placed_marks);
 }
 
 bool joined(const JoinOutcome& outcome, int natoms) {
-  return outcome.crowded < 0 && outcome.placed >= natoms;
+  return outcome.unknown_element < 0 && outcome.crowded < 0 && outcome.placed >= natoms;
 }
-
 
 }  // namespace
 
@@ -363,14 +387,17 @@ void FileIO::make_listed_molecules_whole(bool verbose) {
     firsts[m] = first;
     first += static_cast<size_t>(mol_natoms[m]);
   }
-  // One frontier serves the molecules joined one after another on a thread.
+  // One frontier serves the molecules joined one after another on a thread. The element
+  // indexes are checked first, as make_whole_molecule's radius lookups check them.
   const auto make_whole = [&](size_t m, bool print, JoinFrontier& frontier) {
     const int n = mol_natoms[m];
-    JoinOutcome outcome = join_listed_molecule(*this, firsts[m], n, mol_atypes[m].data(),
-                                               mol_x_s[m].data(), frontier);
+    const int* atypes = mol_atypes[m].data();
+    JoinOutcome outcome;
+    outcome.unknown_element = first_unknown_element(n, atypes);
+    if (outcome.unknown_element >= 0) return outcome;
+    outcome = join_listed_molecule(*this, firsts[m], n, atypes, mol_x_s[m].data(), frontier);
     if (joined(outcome, n))
-      shift_molecule_centre(static_cast<int>(m) + 1, n, mol_atypes[m].data(), mol_x_s[m].data(),
-                            print);
+      shift_centre(static_cast<int>(m) + 1, n, atypes, mol_x_s[m].data(), print);
     return outcome;
   };
   if (verbose) {

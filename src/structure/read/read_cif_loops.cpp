@@ -301,13 +301,16 @@ size_t read_short_decimal(std::string_view text, double& value) {
 }
 
 // A decimal number as decimal_number_end finds it, to strtod's bits: from_chars rounds as strtod
-// does; what it does not take (a leading '+', a value out of range) goes through strtod.
+// does; what it does not take (a leading '+', a value out of range) goes through strtod, as all
+// does with a library that has no from_chars for double (__cpp_lib_to_chars unset).
 double decimal_value(std::string_view number) {
   double value = 0;
   if (read_short_decimal(number, value) == number.size()) return value;
+#if defined(__cpp_lib_to_chars)
   const char* const end = number.data() + number.size();
   const std::from_chars_result r = std::from_chars(number.data(), end, value);
   if (r.ec == std::errc() && r.ptr == end) return value;
+#endif
   return std::strtod(std::string(number).c_str(), nullptr);
 }
 

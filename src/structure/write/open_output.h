@@ -4,6 +4,7 @@
 
 #include "fatal_places.h"
 #include "output_file.h"
+#include "portable.h"
 #include "verbose_switch.h"
 
 // Places at which the structure library reports an output file that failed after it opened.
@@ -27,6 +28,6 @@ OutputFile open_output_file(const char* path, const FatalPlace& place, OpenFailu
 void refuse_empty_output_name(const char* path, const FatalPlace& place, OpenFailure failure);
 
 // Prints a writer's progress line and flushes, only when bverbose_local is on.
-void progress_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void progress_line(const char* format, ...) CV_PRINTF_FORMAT(1, 2);
 
 #endif
