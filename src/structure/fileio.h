@@ -311,10 +311,11 @@ class FileIO {
   // o * n on of to (n atoms in from; from and to may be one array). Fatal for a position out of
   // range.
   void apply_operation(size_t o, const std::vector<double>& from, std::vector<double>& to);
-  // Replaces the first n atoms of the cif arrays by their copies under each of the nops operations.
-  void expand_copies(size_t nops, int n);
-  // Moves the copies not marked in removed down in the cif arrays, which then hold nkept atoms
-  // (cif_x only room for them).
+  // Replaces the natoms_cif atoms of the cif arrays by their copies under every operation (fatal
+  // beyond 20 million copies), cif_x by room for their Cartesian positions; returns the copies.
+  int expand_copies();
+  // Warns of the overlapping copies, then moves the copies not marked in removed down in the cif
+  // arrays, which then hold nkept atoms (cif_x room for them).
   void drop_removed_copies(const std::vector<char>& removed, int nkept);
   // True when two fractional positions coincide: displacement brought into [-0.5, 0.5] by whole
   // steps (wrap_displacement_full), squared length below 1e-6.

@@ -278,47 +278,7 @@ void FileIO::apply_operation(size_t o, const std::vector<double>& from, std::vec
   }
 }
 
-void FileIO::expand_copies(size_t nops, int n) {
-  const size_t un = static_cast<size_t>(n);
-  const size_t ncopies = nops * un;
-  cif_x_s.resize(3 * un);
-  std::vector<double> x_s(3 * ncopies);
-  std::vector<int> atypes;
-  std::vector<double> radii;
-  atypes.reserve(ncopies);
-  radii.reserve(ncopies);
-  for (size_t o = 0; o < nops; o++) {
-    apply_operation(o, cif_x_s, x_s);
-    atypes.insert(atypes.end(), cif_atypes.begin(), cif_atypes.begin() + n);
-    radii.insert(radii.end(), cif_bond_radius.begin(), cif_bond_radius.begin() + n);
-  }
-  cif_atypes.swap(atypes);
-  cif_bond_radius.swap(radii);
-  cif_x_s.swap(x_s);
-}
-
-void FileIO::drop_removed_copies(const std::vector<char>& removed, int nkept) {
-  size_t kept = 0;
-  for (size_t c = 0; c < removed.size(); c++) {
-    if (removed[c]) continue;
-    cif_atypes[kept] = cif_atypes[c];
-    cif_bond_radius[kept] = cif_bond_radius[c];
-    set_atom(cif_x_s, static_cast<int>(kept), atom_at(cif_x_s, static_cast<int>(c)));
-    kept++;
-  }
-  const size_t k = static_cast<size_t>(nkept);
-  cif_atypes.resize(k);
-  cif_bond_radius.resize(k);
-  cif_x_s.resize(3 * k);
-  cif_x = std::vector<double>(3 * k);
-}
-
-// The count of fractional tags only records that the atoms came from fractional columns: the
-// expansion always works on cif_x_s.
-void FileIO::make_spacegroup_P1(int /*nfract_tags*/) { expand_to_P1(); }
-
-std::optional<PeriodicCellList> FileIO::expand_to_P1() {
-  const RunStep step("the symmetry expansion", crystal_file.c_str());
+int FileIO::expand_copies() {
   const int n = natoms_cif > 0 ? natoms_cif : 0;
   const size_t nops = spacegroup_ops.size();
   if (n > 0 && nops > static_cast<size_t>(kMaxExpandedCopies / n)) {
@@ -332,36 +292,69 @@ std::optional<PeriodicCellList> FileIO::expand_to_P1() {
     fatal_error(place::kExpansionArrays,
                 strprintf("Atom arrays hold fewer entries than the %d atoms to expand\n", n));
   }
-  const int ncopies = static_cast<int>(nops) * n;
+  const size_t ncopies = nops * un;
+  cif_atypes.resize(un);
+  cif_bond_radius.resize(un);
+  cif_x_s.resize(3 * un);
   if (nops == 1) {
-    // One operation maps each atom onto its own copy: the arrays are rewritten where they are.
-    cif_atypes.resize(un);
-    cif_bond_radius.resize(un);
-    cif_x_s.resize(3 * un);
-    apply_operation(0, cif_x_s, cif_x_s);
+    apply_operation(0, cif_x_s, cif_x_s);  // each atom onto its own copy, in place
   } else {
-    expand_copies(nops, n);
+    std::vector<double> x_s(3 * ncopies);
+    std::vector<int> atypes;
+    std::vector<double> radii;
+    atypes.reserve(ncopies);
+    radii.reserve(ncopies);
+    for (size_t o = 0; o < nops; o++) {
+      apply_operation(o, cif_x_s, x_s);
+      atypes.insert(atypes.end(), cif_atypes.begin(), cif_atypes.end());
+      radii.insert(radii.end(), cif_bond_radius.begin(), cif_bond_radius.end());
+    }
+    cif_atypes.swap(atypes);
+    cif_bond_radius.swap(radii);
+    cif_x_s.swap(x_s);
   }
-  // Room for the Cartesian positions of every copy, whose values the caller computes.
-  cif_x.assign(3 * static_cast<size_t>(ncopies), 0.0);
-  natoms_cif = ncopies;
+  cif_x.assign(3 * ncopies, 0.0);
+  natoms_cif = static_cast<int>(ncopies);
+  return natoms_cif;
+}
+
+void FileIO::drop_removed_copies(const std::vector<char>& removed, int nkept) {
+  std::fputs("WARNING: Overlapped atoms detected and to be removed\n", stdout);
+  std::fflush(stdout);
+  std::printf("         Number of overlapped atoms is %d\n", natoms_cif - nkept);
+  std::fflush(stdout);
+  std::printf("         Number of remaining atoms is %d\n", nkept);
+  std::fflush(stdout);
+  size_t kept = 0;
+  for (size_t c = 0; c < removed.size(); c++) {
+    if (removed[c]) continue;
+    cif_atypes[kept] = cif_atypes[c];
+    cif_bond_radius[kept] = cif_bond_radius[c];
+    set_atom(cif_x_s, static_cast<int>(kept), atom_at(cif_x_s, static_cast<int>(c)));
+    kept++;
+  }
+  const size_t k = static_cast<size_t>(nkept);
+  cif_atypes.resize(k);
+  cif_bond_radius.resize(k);
+  cif_x_s.resize(3 * k);
+  cif_x = std::vector<double>(3 * k);
+  natoms_cif = nkept;
+}
+
+// The count of fractional tags only records that the atoms came from fractional columns: the
+// expansion always works on cif_x_s.
+void FileIO::make_spacegroup_P1(int /*nfract_tags*/) { expand_to_P1(); }
+
+std::optional<PeriodicCellList> FileIO::expand_to_P1() {
+  const RunStep step("the symmetry expansion", crystal_file.c_str());
+  const int ncopies = expand_copies();
   // The separation's cell list of the copies finds their overlaps too: where every copy stays
   // (most crystals) the separation takes it as it is.
   PeriodicCellList cells =
       separation_cell_list(split_wide_radii(cif_bond_radius.data(), ncopies));
   std::vector<char> removed;
   const int nremoved = mark_overlapping_copies(cif_x_s, ncopies, cells, removed);
-  const int nkept = ncopies - nremoved;
-  if (nremoved > 0) {
-    std::fputs("WARNING: Overlapped atoms detected and to be removed\n", stdout);
-    std::fflush(stdout);
-    std::printf("         Number of overlapped atoms is %d\n", nremoved);
-    std::fflush(stdout);
-    std::printf("         Number of remaining atoms is %d\n", nkept);
-    std::fflush(stdout);
-    drop_removed_copies(removed, nkept);
-  }
-  natoms_cif = nkept;
-  if (nremoved > 0) return std::nullopt;
-  return cells;
+  if (nremoved == 0) return cells;
+  drop_removed_copies(removed, ncopies - nremoved);
+  return std::nullopt;
 }
