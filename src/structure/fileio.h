@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -175,6 +176,7 @@ struct Bonds {
 
 class CellBondGraph;     // molecules/bond_graph.h
 class PeriodicCellList;  // crystal/cell_list.h
+struct RadiusSplit;      // crystal/cell_list.h
 
 class FileIO {
  public:
@@ -196,6 +198,9 @@ class FileIO {
   // Reads a CIF into the object: cell, symmetry operations, atom sites and bonds, then the
   // unit cell in P1 split into molecules. Fatal on unreadable or incomplete input.
   void read_data_cif(const char* path, bool verbose);
+  // The same, returning the near pairs of the unit-cell atoms for the joining (see
+  // separate_molecules).
+  std::optional<CellBondGraph> read_cif_crystal(const char* path, bool verbose);
 
   // --- Reading a PDB file (read/read_pdb.cpp) ---
   // Cell from the CRYST1 line, atoms from the ATOM lines (fixed columns); no expansion.
@@ -299,25 +304,27 @@ class FileIO {
   // removes overlapping copies and replaces natoms_cif, cif_atypes, cif_bond_radius, cif_x_s and
   // cif_x (whose values the caller computes). nfract_tags: fractional tags the reader met.
   void make_spacegroup_P1(int nfract_tags);
-  // The same; when every copy stays, *separation_cells is then the separation's cell list of the
-  // copies if the overlap queries could use it (else null), for separate_cif_molecules.
-  void make_spacegroup_P1(int nfract_tags,
-                          std::shared_ptr<const PeriodicCellList>* separation_cells);
+  // The same, returning the separation's cell list of the unit-cell atoms when every copy stayed
+  // (it found the overlaps), for separate_molecules.
+  std::optional<PeriodicCellList> expand_to_P1();
   // Operation o of spacegroup_ops applied to the atoms of from, wrapped one step, into copies
   // o * n on of to (n atoms in from; from and to may be one array). Fatal for a position out of
   // range.
   void apply_operation(size_t o, const std::vector<double>& from, std::vector<double>& to);
-  // Replaces the first n atoms of the cif arrays by their copies under each of the nops operations.
-  void expand_copies(size_t nops, int n);
-  // Moves the copies not marked in removed down in the cif arrays, which then hold nkept atoms.
+  // Replaces the natoms_cif atoms of the cif arrays by their copies under every operation (fatal
+  // beyond 20 million copies), cif_x by room for their Cartesian positions; returns the copies.
+  int expand_copies();
+  // Warns of the overlapping copies, then moves the copies not marked in removed down in the cif
+  // arrays, which then hold nkept atoms (cif_x room for them).
   void drop_removed_copies(const std::vector<char>& removed, int nkept);
   // True when two fractional positions coincide: displacement brought into [-0.5, 0.5] by whole
   // steps (wrap_displacement_full), squared length below 1e-6.
   static bool copies_overlap(const Vec3& pi, const Vec3& pj);
-  // Marks (1) every copy that overlaps an earlier unmarked copy; returns the number marked.
-  // Only the copies a periodic cell list gives as near are tested.
+  // Marks (1) every copy that overlaps an earlier unmarked copy; returns the number marked. The
+  // overlapping pairs are found bin by bin in cells (any cell list of the copies) where it meets
+  // each pair once and no bin is crowded, else by a pass in copy order over a list of their own.
   static int mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
-                                     std::vector<char>& removed);
+                                     const PeriodicCellList& cells, std::vector<char>& removed);
 
   // --- Separation into molecules (molecules/molecules.cpp, near pairs: bond_graph.cpp) ---
   // Bonding test of the separation: fractional displacement brought into [-0.5, 0.5], made
@@ -328,17 +335,21 @@ class FileIO {
   // Fatal (status 255, naming crystal_file) when natoms atoms crowd the cell beyond
   // kMaxAtomsPerCubicAngstrom (cell_list.h).
   void check_cell_crowding(int natoms) const;
+  // The separation's cell list (bonding_cell_list) of the natoms_cif atoms of cif_x_s, whose
+  // radii split_wide_radii gave radii.
+  PeriodicCellList separation_cell_list(const RadiusSplit& radii) const;
   // One search step: the lowest-numbered unassigned atom bonded to any member (partner: first
   // member in join order); with no members the lowest unassigned atom. -1, -1, 9999.99 if none.
   void find_bond_atom(int natoms, const int* unassigned, int nmembers, const int* members,
                       int* found, int* partner, double* dist) const;
   // Splits the unit cell into bonded molecules, appended to ucell_mol_natoms / ucell_mol_atoms,
-  // in the join order of repeated find_bond_atom steps (found through the near pairs listed once
-  // into cell_bonds, or a periodic cell list where the crystal is not listed).
+  // in the join order of repeated find_bond_atom steps.
   void separate_cif_molecules(bool verbose);
-  // The same with cells, the bonding_cell_list of the unit-cell atoms as they are (null: built
-  // here).
-  void separate_cif_molecules(bool verbose, std::shared_ptr<const PeriodicCellList> cells);
+  // The same with cells, the separation_cell_list of the unit-cell atoms as they are (built here
+  // when empty). The molecules grow from the near pairs listed once, which are returned for the
+  // joining, or through cells where the crystal is not listed (then empty).
+  std::optional<CellBondGraph> separate_molecules(bool verbose,
+                                                  std::optional<PeriodicCellList> cells);
 
   // --- Whole molecules (molecules/whole_molecule.cpp) ---
   // Bonding test of the joining: raw displacement first, then the wrapped image. Returns true
@@ -357,10 +368,10 @@ class FileIO {
   void make_whole_molecule(int imol, int natoms, const int* atypes, double* x_s,
                            bool verbose) const;
   // make_whole_molecule for every molecule of mol_x_s (copies of the unit-cell molecules in
-  // ucell_mol_atoms order, which cell_bonds must list): the candidates of each step come from
-  // cell_bonds. Without verbose output the molecules are joined on all threads; a failure is
+  // ucell_mol_atoms order, which near_pairs must list): the candidates of each step come from
+  // near_pairs. Without verbose output the molecules are joined on all threads; a failure is
   // reported for the first failing molecule, as one after another would.
-  void make_listed_molecules_whole(bool verbose);
+  void make_listed_molecules_whole(const CellBondGraph& near_pairs, bool verbose);
   // The joining of make_whole_molecule, in the order of repeated find_bond_atom_one steps (found
   // through a periodic cell list): moves atoms next to their partners; returns the atoms placed.
   // When atoms are left over and placed_marks is given, it gets one mark per atom (nonzero:
@@ -376,6 +387,11 @@ class FileIO {
   // Builds the per-molecule arrays (input_mode 2: from the CIF just read, each molecule made
   // whole; 1: read_molecule_files), then runs finish_structure. Fatal (3469) for other modes.
   void read_crystal_strcuture_files(bool verbose, bool write_bond_files);
+  // The same; in crystal mode the molecules are joined through near_pairs, the near pairs that
+  // the CIF reading listed (empty: through a cell list per molecule). They are freed once the
+  // molecules are whole.
+  void read_crystal_strcuture_files(bool verbose, bool write_bond_files,
+                                    std::optional<CellBondGraph> near_pairs);
   // Tail shared by both input modes: rebuild_cell_lattice, then the bond-list and cell-vector
   // files when write_bond_files is set.
   void finish_structure(bool write_bond_files);
@@ -462,6 +478,12 @@ class FileIO {
   // Driver: reads a CIF, builds whole molecules, writes "<stub>_NN.com" per molecule.
   void write_gjfsplit(const char* cif_path, const char* stub, bool verbose, bool write_bond_files);
 
+  // --- From the atoms read to the molecules of the unit cell (runs/crystal_pipeline.cpp) ---
+  // The atoms of the CIF file just read, expanded to P1 (overlaps removed), their Cartesian
+  // positions and their molecules; returns the near pairs for the joining (see
+  // separate_molecules).
+  std::optional<CellBondGraph> build_unit_cell(bool verbose);
+
   // --- Conversion drivers (runs/drivers.cpp) ---
   // Driver pattern: read_data_cif, input_mode 2, read_crystal_strcuture_files (whole molecules).
   void read_crystal_molecules(const char* cif_path, bool verbose, bool write_bond_files);
@@ -520,9 +542,6 @@ class FileIO {
   std::string crystal_file;                  // path of the crystal file being read
   std::vector<int> ucell_mol_natoms;         // atom count per unit-cell molecule
   std::vector<int> ucell_mol_atoms;          // unit-cell indexes, molecule after molecule
-  // Near pairs of the unit-cell atoms kept from the separation for the joining (null when the
-  // crystal is not listed; freed once the molecules are whole).
-  std::shared_ptr<const CellBondGraph> cell_bonds;
   double latt3x3[3][3];                      // lattice matrix, columns are a, b, c
   double latt3x3_inv[3][3];                  // its inverse (Cartesian to fractional)
   double cellvec_a[3];                       // cell vector a (angstrom)

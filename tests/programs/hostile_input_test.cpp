@@ -497,9 +497,8 @@ TEST(HostileInputDeathTest, ListedStepsCountEveryPartner) {
     const PeriodicCellList cells =
         bonding_cell_list(io.latt3x3, io.bond_factor, io.cif_x_s.data(), n,
                           split_wide_radii(io.cif_bond_radius.data(), n));
-    ASSERT_NE(CellBondGraph::build(io.latt3x3, io.bond_factor, io.cif_x_s.data(), n,
-                                   {io.cif_bond_radius.data(), joining.data()}, cells),
-              nullptr);
+    ASSERT_TRUE(CellBondGraph::build(io.latt3x3, io.bond_factor, io.cif_x_s.data(), n,
+                                     {io.cif_bond_radius.data(), joining.data()}, cells));
     EXPECT_FATAL(
         {
           io.separate_cif_molecules(false);

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bond_graph.h"
 #include "death.h"
 #include "fileio.h"
 #include "parallel.h"
@@ -290,15 +292,16 @@ TEST(CrystalStructureDeathTest, FirstFailingMoleculeOfTheParallelJoiningIsReport
     const std::string path = dir.file("grid.cif");
     write_file(path, molecule_grid_cif(c.loose));
     FileIO io;
-    io.read_data_cif(path.c_str(), false);
-    ASSERT_NE(io.cell_bonds, nullptr);  // the joining takes its candidates from the list
+    const std::optional<CellBondGraph> near_pairs = io.read_cif_crystal(path.c_str(), false);
+    ASSERT_TRUE(near_pairs.has_value());  // the joining takes its candidates from the list
     for (const auto& [molecule, index] : c.unknown) io.cif_atypes[2 * molecule - 1] = index;
     io.input_mode = 2;
     for (int threads : {1, 4}) {
       for (bool verbose : {false, true}) {
         SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads) +
                      (verbose ? ", verbose" : ""));
-        EXPECT_FATAL((limit_worker_threads(threads), io.read_crystal_strcuture_files(verbose, false)),
+        EXPECT_FATAL((limit_worker_threads(threads),
+                      io.read_crystal_strcuture_files(verbose, false, near_pairs)),
                      c.status, c.regex);
       }
     }

@@ -15,8 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bond_graph.h"
@@ -320,50 +322,95 @@ void load(FileIO& io, const Crystal& c, bool wide_atom) {
 
 // ---- The three steps against their oracles ----
 
+// Per-axis fractional bound of overlapping copies, as the expansion takes it.
+constexpr double kOverlapBound = 1e-3 + 1e-7;
+
+// The cell lists that the overlap removal may be given: one of the overlaps' own bounds and a
+// coarser one (as the separation's), whose pairs it finds bin by bin where the list allows, and
+// one of a single bin per axis, which never does, so that the pass in copy order takes them.
+struct OverlapList {
+  const char* what;
+  double bound;
+  bool by_bins;  // whether the list meets the pairs bin by bin when the copies allow
+};
+const OverlapList kOverlapLists[] = {
+    {"bins of the overlaps' bound", kOverlapBound, true},
+    {"coarser bins", 0.1, true},
+    {"one bin per axis", 0.4, false},
+};
+
+PeriodicCellList overlap_list(const std::vector<double>& x_s, int n, double bound) {
+  const double bounds[3] = {bound, bound, bound};
+  return PeriodicCellList(x_s.data(), n, bounds, std::vector<char>());
+}
+
+// Whether the overlap removal finds the pairs of cells bin by bin (unless they pile up).
+bool overlaps_by_bins(const PeriodicCellList& cells) {
+  const double bounds[3] = {kOverlapBound, kOverlapBound, kOverlapBound};
+  return cells.pairs_by_bins(bounds) && cells.fullest_bins().front().atoms <= kCrowdFloorAtoms;
+}
+
 TEST(IndexedSteps, OverlapMarksEqualTheFullRescan) {
-  std::mt19937 rng(20261217);
-  for (int trial = 0; trial < 120; trial++) {
-    SCOPED_TRACE(trial);
-    for (const Crystal& c : near_and_far(rng, 20 + static_cast<int>(rng() % 300))) {
-      const int n = static_cast<int>(c.atypes.size());
-      std::vector<char> removed;
-      const int nremoved = FileIO::mark_overlapping_copies(c.x_s, n, removed);
-      const std::vector<char> expected = rescan_overlaps(c.x_s, n);
-      ASSERT_EQ(removed, expected);
-      EXPECT_EQ(nremoved, std::count(expected.begin(), expected.end(), 1));
+  for (const OverlapList& list : kOverlapLists) {
+    SCOPED_TRACE(list.what);
+    std::mt19937 rng(20261217);
+    for (int trial = 0; trial < 120; trial++) {
+      SCOPED_TRACE(trial);
+      for (const Crystal& c : near_and_far(rng, 20 + static_cast<int>(rng() % 300))) {
+        const int n = static_cast<int>(c.atypes.size());
+        const PeriodicCellList cells = overlap_list(c.x_s, n, list.bound);
+        std::vector<char> removed;
+        const int nremoved = FileIO::mark_overlapping_copies(c.x_s, n, cells, removed);
+        const std::vector<char> expected = rescan_overlaps(c.x_s, n);
+        ASSERT_EQ(removed, expected);
+        EXPECT_EQ(nremoved, std::count(expected.begin(), expected.end(), 1));
+      }
     }
   }
 }
 
 // Copies that all lie near the cell: the overlapping pairs are met bin by bin (near copies at
 // the tolerance, across faces and whole cells apart); every fourth crystal adds a pile on one
-// site with more overlapping pairs than that takes, which the queries take. Either way the marks
-// are the ordered rule's, and moving every coordinate by up to three whole cells changes none.
+// site, which crowds a bin or holds more overlapping pairs than the bins take, and so goes to
+// the pass in order. Either way the marks are the ordered rule's, and moving every coordinate by
+// up to three whole cells changes none.
 TEST(IndexedSteps, OverlapMarksOfCopiesNearTheCellEqualTheFullRescan) {
-  std::mt19937 rng(20261218);
-  std::uniform_real_distribution<double> jitter(-2e-4, 2e-4);
-  const std::vector<double> shifts = {-3, -2, -1, 0, 1, 2, 3};
-  for (int trial = 0; trial < 40; trial++) {
-    SCOPED_TRACE(trial);
-    Crystal c = random_crystal(rng, 100 + static_cast<int>(rng() % 1500), false);
-    if (trial % 4 == 3) {
-      // Around a corner of every bin: spread over eight bins, none crowded on its own.
-      for (int k = 0; k < 400; k++) {
-        for (int a = 0; a < 3; a++) c.x_s.push_back(jitter(rng));
-        c.atypes.push_back(c.atypes[0]);
+  for (const OverlapList& list : kOverlapLists) {
+    SCOPED_TRACE(list.what);
+    std::mt19937 rng(20261218);
+    std::uniform_real_distribution<double> jitter(-2e-4, 2e-4);
+    const std::vector<double> shifts = {-3, -2, -1, 0, 1, 2, 3};
+    int by_bins = 0;
+    for (int trial = 0; trial < 40; trial++) {
+      SCOPED_TRACE(trial);
+      Crystal c = random_crystal(rng, 100 + static_cast<int>(rng() % 1500), false);
+      if (trial % 4 == 3) {
+        // Around a corner of every bin: spread over eight bins, none crowded on its own.
+        for (int k = 0; k < 400; k++) {
+          for (int a = 0; a < 3; a++) c.x_s.push_back(jitter(rng));
+          c.atypes.push_back(c.atypes[0]);
+        }
       }
+      const int n = static_cast<int>(c.x_s.size() / 3);
+      const PeriodicCellList cells = overlap_list(c.x_s, n, list.bound);
+      if (overlaps_by_bins(cells)) by_bins++;
+      std::vector<char> removed;
+      const int nremoved = FileIO::mark_overlapping_copies(c.x_s, n, cells, removed);
+      const std::vector<char> expected = rescan_overlaps(c.x_s, n);
+      ASSERT_EQ(removed, expected);
+      EXPECT_EQ(nremoved, std::count(expected.begin(), expected.end(), 1));
+      const Crystal moved = whole_cells_apart(c, rng, shifts);
+      std::vector<char> moved_removed;
+      EXPECT_EQ(FileIO::mark_overlapping_copies(moved.x_s, n,
+                                                overlap_list(moved.x_s, n, list.bound),
+                                                moved_removed),
+                nremoved);
+      ASSERT_EQ(moved_removed, rescan_overlaps(moved.x_s, n));
+      ASSERT_EQ(moved_removed, removed);
     }
-    const int n = static_cast<int>(c.x_s.size() / 3);
-    std::vector<char> removed;
-    const int nremoved = FileIO::mark_overlapping_copies(c.x_s, n, removed);
-    const std::vector<char> expected = rescan_overlaps(c.x_s, n);
-    ASSERT_EQ(removed, expected);
-    EXPECT_EQ(nremoved, std::count(expected.begin(), expected.end(), 1));
-    const Crystal moved = whole_cells_apart(c, rng, shifts);
-    std::vector<char> moved_removed;
-    EXPECT_EQ(FileIO::mark_overlapping_copies(moved.x_s, n, moved_removed), nremoved);
-    ASSERT_EQ(moved_removed, rescan_overlaps(moved.x_s, n));
-    ASSERT_EQ(moved_removed, removed);
+    // Bin by bin where the list allows, save for some of the crystals with a pile.
+    EXPECT_GE(by_bins, list.by_bins ? 30 : 0);
+    EXPECT_LE(by_bins, list.by_bins ? 40 : 0);
   }
 }
 
@@ -397,41 +444,65 @@ TEST(IndexedSteps, OverlapsOfCopiesAtTheToleranceAcrossFacesAndWholeCellsApart) 
   }
   const int n = static_cast<int>(expected.size());
   std::vector<char> removed;
-  EXPECT_EQ(FileIO::mark_overlapping_copies(x_s, n, removed), 7);
+  EXPECT_EQ(FileIO::mark_overlapping_copies(x_s, n, overlap_list(x_s, n, kOverlapBound), removed),
+            7);
   EXPECT_EQ(removed, expected);
   EXPECT_EQ(removed, rescan_overlaps(x_s, n));
 }
 
 TEST(IndexedSteps, OverlapMarksOfManyChunksEqualTheOrderedRuleWhateverTheThreads) {
-  // An expansion of random atoms (near copies, special positions, a few not numbers) by four
-  // operations into several chunks of copies; crowds on two sites span them all.
+  // An expansion of 20000 atoms by four operations into several chunks of copies, a seventh of
+  // the atoms on special positions. Uniform atoms with the special positions spread over the
+  // cell: the overlapping pairs are found bin by bin on all threads. The generator's awkward
+  // atoms (near copies, faces, a few not numbers) with the special positions piled on two
+  // sites, beyond the pairs' room: the pass in order takes them.
   std::mt19937 rng(41);
   const Crystal c = random_crystal(rng, 20000, false);
   const int n = static_cast<int>(c.atypes.size());
-  std::vector<double> unit(c.x_s);
-  for (int a = 0; a < 2800; a++) {
-    for (int k = 0; k < 3; k++) unit[3 * (7 * a) + k] = a % 2 ? 0.5 : 2e-4 * (a % 3);
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  std::vector<double> spread_atoms(c.x_s.size());
+  for (double& v : spread_atoms) v = uniform(rng);
+  struct Case {
+    const char* what;
+    bool piled;
+    bool by_bins;
+  };
+  const Case cases[] = {{"special positions spread over the cell", false, true},
+                        {"piles on two sites", true, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<double> unit = k.piled ? c.x_s : spread_atoms;
+    for (int a = 0; a < 2800; a++) {
+      const double spread[3] = {(a % 14) / 14.0, (a / 14 % 14) / 14.0, (a / 196) / 14.0};
+      for (int j = 0; j < 3; j++) {
+        unit[3 * (7 * a) + j] = k.piled ? (a % 2 ? 0.5 : 2e-4 * (a % 3)) : spread[j];
+      }
+    }
+    if (k.piled) {
+      for (int a = 0; a < 10; a++) unit[3 * (1999 * a + 3)] = NAN;
+    }
+    const double signs[4] = {1, -1, 1, -1};
+    const double shifts[4] = {0, 0, 0.5, 0.5};
+    std::vector<double> x_s;
+    for (int o = 0; o < 4; o++) {
+      for (double v : unit) x_s.push_back(FileIO::wrap_position_step(signs[o] * v + shifts[o]));
+    }
+    const int ncopies = 4 * n;
+    ASSERT_GT(static_cast<size_t>(ncopies), 2 * kLightItemsPerChunk);
+    const std::vector<char> expected = sequential_overlaps(x_s, ncopies);
+    const auto nexpected = std::count(expected.begin(), expected.end(), 1);
+    EXPECT_GT(nexpected, 6000);
+    const PeriodicCellList cells = overlap_list(x_s, ncopies, kOverlapBound);
+    EXPECT_EQ(overlaps_by_bins(cells), k.by_bins);
+    for (int threads : {1, 4}) {
+      SCOPED_TRACE(threads);
+      limit_worker_threads(threads);
+      std::vector<char> removed;
+      EXPECT_EQ(FileIO::mark_overlapping_copies(x_s, ncopies, cells, removed), nexpected);
+      EXPECT_EQ(removed, expected);
+    }
+    limit_worker_threads(0);
   }
-  for (int a = 0; a < 10; a++) unit[3 * (1999 * a + 3)] = NAN;
-  const double signs[4] = {1, -1, 1, -1};
-  const double shifts[4] = {0, 0, 0.5, 0.5};
-  std::vector<double> x_s;
-  for (int o = 0; o < 4; o++) {
-    for (double v : unit) x_s.push_back(FileIO::wrap_position_step(signs[o] * v + shifts[o]));
-  }
-  const int ncopies = 4 * n;
-  ASSERT_GT(static_cast<size_t>(ncopies), 2 * kLightItemsPerChunk);
-  const std::vector<char> expected = sequential_overlaps(x_s, ncopies);
-  const auto nexpected = std::count(expected.begin(), expected.end(), 1);
-  EXPECT_GT(nexpected, 6000);
-  for (int threads : {1, 4}) {
-    SCOPED_TRACE(threads);
-    limit_worker_threads(threads);
-    std::vector<char> removed;
-    EXPECT_EQ(FileIO::mark_overlapping_copies(x_s, ncopies, removed), nexpected);
-    EXPECT_EQ(removed, expected);
-  }
-  limit_worker_threads(0);
 }
 
 TEST(IndexedSteps, SeparationEqualsRepeatedSearchSteps) {
@@ -756,9 +827,8 @@ TEST(PeriodicCellList, PairsByBinsOnlyWhereEveryPairIsMetOnce) {
 // Returns an empty text when all agree; the joining's failure is compared by its placed count.
 std::string compare_pipeline(const std::string& path) {
   FileIO io;
-  io.read_data_cif(path.c_str(), false);
-  if (io.cell_bonds != nullptr)
-    std::printf(io.cell_bonds->found_by_bins() ? "LISTED BY BINS\n" : "LISTED\n");
+  std::optional<CellBondGraph> near_pairs = io.read_cif_crystal(path.c_str(), false);
+  if (near_pairs) std::printf("LISTED\n");
   FileIO ref;
   for (int k = 0; k < 6; k++) ref.cell_latt[k] = io.cell_latt[k];
   ref.cell_cell6_to_latt3x3(ref.cell_latt, ref.latt3x3);
@@ -826,7 +896,7 @@ std::string compare_pipeline(const std::string& path) {
     mol_x.push_back(xc);
   }
   io.input_mode = 2;
-  io.read_crystal_strcuture_files(false, false);
+  io.read_crystal_strcuture_files(false, false, std::move(near_pairs));
   if (io.mol_x_s.size() != mol_x_s.size()) return "molecule count differs";
   for (size_t m = 0; m < mol_x_s.size(); m++) {
     if (!same_bits(io.mol_x_s[m], mol_x_s[m]) || !same_bits(io.mol_x[m], mol_x[m])) {
@@ -839,13 +909,11 @@ std::string compare_pipeline(const std::string& path) {
 // Exit status of a child whose comparison found a difference.
 constexpr int kStatusDiffers = 42;
 
-// How the near pairs of a run were found: not listed, listed atom by atom, or bin by bin.
-enum class ListedPath { kNone, kByAtoms, kByBins };
-
 // Runs compare_pipeline in a child (the reader may stop the process); empty text when the
 // indexed and the oracle results agree, or both stop at the same place with the same counts.
+// listed: whether the run listed the near pairs.
 std::string compare_in_child(const std::string& path, const TempDir& dir,
-                             ListedPath* listed = nullptr) {
+                             bool* listed = nullptr) {
   const std::string log_path = dir.file("compare.log");
   std::fflush(stdout);
   std::fflush(stderr);
@@ -862,11 +930,7 @@ std::string compare_in_child(const std::string& path, const TempDir& dir,
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);
   const std::string log = read_file(log_path);
-  if (listed != nullptr) {
-    *listed = log.find("LISTED BY BINS\n") != std::string::npos ? ListedPath::kByBins
-              : log.find("LISTED\n") != std::string::npos    ? ListedPath::kByAtoms
-                                                              : ListedPath::kNone;
-  }
+  if (listed != nullptr) *listed = log.find("LISTED\n") != std::string::npos;
   if (WIFSIGNALED(wstatus)) return "crashed: " + log;
   const int status = WEXITSTATUS(wstatus);
   if (status == 0) return "";
@@ -970,7 +1034,6 @@ TEST(ListedBonds, GeneratedCrystalsMatchTheOracle) {
   std::mt19937 rng(4242);
   TempDir tmp;
   int listed_runs = 0;
-  int by_bins = 0;
   const int trials = 16;
   for (int trial = 0; trial < trials; trial++) {
     SCOPED_TRACE(trial);
@@ -978,16 +1041,14 @@ TEST(ListedBonds, GeneratedCrystalsMatchTheOracle) {
     for (int k = 0; k < 3; k++) c.cell[k] = std::max(c.cell[k], 16.0);  // no needle cells
     const std::string path = tmp.file("listed.cif");
     write_file(path, cif_text(c, groups[trial % 2]));
-    ListedPath listed = ListedPath::kNone;
+    bool listed = false;
     EXPECT_EQ(compare_in_child(path, tmp, &listed), "");
-    if (listed != ListedPath::kNone) listed_runs++;
-    if (listed == ListedPath::kByBins) by_bins++;
+    if (listed) listed_runs++;
   }
-  EXPECT_GE(listed_runs, trials * 3 / 4) << listed_runs;
-  // Both ways of finding the pairs are met: bin by bin, and atom by atom where the joining's
-  // reach spans too many of the separation's bins.
-  EXPECT_GE(by_bins, trials / 4) << by_bins;
-  EXPECT_GE(listed_runs - by_bins, trials / 4) << listed_runs - by_bins;
+  // Both ways are met: the listed pairs, and the cell lists where the joining's reach spans too
+  // many of the separation's bins for the pairs to be met bin by bin.
+  EXPECT_GE(listed_runs, trials / 4) << listed_runs;
+  EXPECT_GE(trials - listed_runs, trials / 4) << trials - listed_runs;
 }
 
 // What keeps a crystal on the cell-list search: a small cell (bounds of a third of it or more),
@@ -1014,8 +1075,7 @@ TEST(ListedBonds, OnlyCrystalsWithinTheConditionsAreListed) {
     c.x_s[15] += k.shift;
     FileIO io;
     load(io, c, k.wide_atom);
-    io.separate_cif_molecules(false);
-    EXPECT_EQ(io.cell_bonds != nullptr, k.listed);
+    EXPECT_EQ(io.separate_molecules(false, std::nullopt).has_value(), k.listed);
   }
 }
 
@@ -1063,9 +1123,8 @@ TEST(ListedBonds, AtMostTwelvePairsPerAtomOnAverageAreListed) {
     SCOPED_TRACE(k.what);
     FileIO io;
     load(io, k.crystal, false);
-    io.separate_cif_molecules(false);
+    EXPECT_EQ(io.separate_molecules(false, std::nullopt).has_value(), k.listed);
     EXPECT_EQ(io.ucell_mol_natoms.size(), 1U);
-    EXPECT_EQ(io.cell_bonds != nullptr, k.listed);
   }
 }
 
@@ -1094,15 +1153,15 @@ TEST(ListedBonds, OnlyTheAtomsOfTheOwnMoleculeStayListed) {
     SCOPED_TRACE(k.what);
     FileIO io;
     load(io, k.crystal, false);
-    io.separate_cif_molecules(false);
-    ASSERT_NE(io.cell_bonds, nullptr);
+    std::optional<CellBondGraph> near_pairs = io.separate_molecules(false, std::nullopt);
+    ASSERT_TRUE(near_pairs);
     const size_t natoms = k.crystal.atypes.size();
     ASSERT_EQ(io.ucell_mol_natoms.size(), natoms / k.molecule_atoms);
-    EXPECT_EQ(io.cell_bonds->entries(), natoms * (k.molecule_atoms - 1));
+    EXPECT_EQ(near_pairs->entries(), natoms * (k.molecule_atoms - 1));
     // Each list holds the places of its own molecule's other atoms.
     for (size_t place = 0; place < natoms; place++) {
       const size_t first = place - place % k.molecule_atoms;
-      io.cell_bonds->for_each_near(io.ucell_mol_atoms[place], [&](int listed, bool) {
+      near_pairs->for_each_near(io.ucell_mol_atoms[place], [&](int listed, bool) {
         EXPECT_TRUE(static_cast<size_t>(listed) >= first &&
                     static_cast<size_t>(listed) < first + k.molecule_atoms)
             << "place " << place << " lists " << listed;
@@ -1110,12 +1169,14 @@ TEST(ListedBonds, OnlyTheAtomsOfTheOwnMoleculeStayListed) {
       });
     }
     io.input_mode = 2;
-    io.read_crystal_strcuture_files(false, false);
+    io.read_crystal_strcuture_files(false, false, std::move(near_pairs));
     EXPECT_EQ(io.nmols, static_cast<int>(natoms / k.molecule_atoms));
   }
 }
 
-// The molecules, their copies and whole coordinates of one crystal, with the thread count given.
+// The molecules, their copies and whole coordinates of one crystal, with the thread count given;
+// joined through the near pairs that the separation listed, or (listed false) as
+// read_crystal_strcuture_files does when called alone.
 struct Separated {
   std::vector<int> natoms;
   std::vector<int> atoms;
@@ -1124,17 +1185,21 @@ struct Separated {
   std::vector<std::vector<int>> atypes;
   std::vector<std::string> files;
 };
-Separated separate_and_join(const Crystal& c, int threads) {
+Separated separate_and_join(const Crystal& c, int threads, bool listed = true) {
   limit_worker_threads(threads);
   FileIO io;
   load(io, c, false);
-  io.separate_cif_molecules(false);
-  EXPECT_NE(io.cell_bonds, nullptr);
+  std::optional<CellBondGraph> near_pairs = io.separate_molecules(false, std::nullopt);
+  EXPECT_TRUE(near_pairs);
   Separated out;
   out.natoms = io.ucell_mol_natoms;
   out.atoms = io.ucell_mol_atoms;
   io.input_mode = 2;
-  io.read_crystal_strcuture_files(false, false);
+  if (listed) {
+    io.read_crystal_strcuture_files(false, false, std::move(near_pairs));
+  } else {
+    io.read_crystal_strcuture_files(false, false);
+  }
   limit_worker_threads(0);
   out.x_s = io.mol_x_s;
   out.x = io.mol_x;
@@ -1176,7 +1241,8 @@ TEST(ListedBonds, ChunksAndThreadsChangeNothing) {
 }
 
 // Thousands of small molecules, the last of each row across the face x = 0: copies, joining
-// and Cartesian values of many chunks of molecules are those of one thread.
+// and Cartesian values of many chunks of molecules are those of one thread, and those of the
+// joining through a cell list per molecule (read_crystal_strcuture_files called alone).
 TEST(ListedBonds, ManyMoleculesGiveTheSameCopiesWhateverTheThreads) {
   const double a = 120.0;
   Crystal c;
@@ -1198,18 +1264,20 @@ TEST(ListedBonds, ManyMoleculesGiveTheSameCopiesWhateverTheThreads) {
     }
   }
   const Separated one = separate_and_join(c, 1);
-  const Separated four = separate_and_join(c, 4);
   ASSERT_EQ(one.natoms.size(), 1800U);
-  EXPECT_EQ(one.natoms, four.natoms);
-  EXPECT_EQ(one.atoms, four.atoms);
-  EXPECT_EQ(one.atypes, four.atypes);
-  EXPECT_EQ(one.files, four.files);
-  ASSERT_EQ(one.x_s.size(), four.x_s.size());
-  for (size_t m = 0; m < one.x_s.size(); m++) {
-    ASSERT_TRUE(same_bits(one.x_s[m], four.x_s[m])) << "molecule " << m + 1;
-    ASSERT_TRUE(same_bits(one.x[m], four.x[m])) << "molecule " << m + 1;
-  }
   EXPECT_EQ(one.files.back(), "mol1800.mol");
+  // Four threads, and the joining without the listed pairs (molecule by molecule on one thread).
+  for (const Separated& other : {separate_and_join(c, 4), separate_and_join(c, 4, false)}) {
+    EXPECT_EQ(one.natoms, other.natoms);
+    EXPECT_EQ(one.atoms, other.atoms);
+    EXPECT_EQ(one.atypes, other.atypes);
+    EXPECT_EQ(one.files, other.files);
+    ASSERT_EQ(one.x_s.size(), other.x_s.size());
+    for (size_t m = 0; m < one.x_s.size(); m++) {
+      ASSERT_TRUE(same_bits(one.x_s[m], other.x_s[m])) << "molecule " << m + 1;
+      ASSERT_TRUE(same_bits(one.x[m], other.x[m])) << "molecule " << m + 1;
+    }
+  }
 }
 
 // Thousands of one-atom molecules, two of which the covalent radii cannot join: an H 1.25
@@ -1243,10 +1311,10 @@ TEST(ListedBondsDeathTest, FirstFailingMoleculeIsReportedWhateverTheThreads) {
           limit_worker_threads(threads);
           FileIO io;
           load(io, c, false);
-          io.separate_cif_molecules(false);
-          if (io.cell_bonds == nullptr) std::abort();  // must take the listed path
+          std::optional<CellBondGraph> near_pairs = io.separate_molecules(false, std::nullopt);
+          if (!near_pairs) std::abort();  // must take the listed path
           io.input_mode = 2;
-          io.read_crystal_strcuture_files(false, false);
+          io.read_crystal_strcuture_files(false, false, std::move(near_pairs));
         },
         1,
         "line 2670 : \n"

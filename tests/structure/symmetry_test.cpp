@@ -4,10 +4,13 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bond_graph.h"
 #include "cell_fixture.h"
 #include "cell_list.h"
 #include "death.h"
@@ -444,41 +447,45 @@ TEST(MakeSpacegroupP1, ManyAtomsGiveTheSameCellWhateverTheThreads) {
   EXPECT_EQ(runs[0].cif_x_s, runs[1].cif_x_s);
 }
 
-// The separation's cell list of the copies is handed on only when every copy stays and it could
-// answer the overlap queries; the expansion itself is the same either way.
-TEST(MakeSpacegroupP1, HandsTheSeparationItsCellListOnlyWhenEveryCopyStays) {
+// The expansion returns the separation's cell list of the copies, which found their overlaps,
+// only when every copy stays; the expansion itself is that of make_spacegroup_P1, and the
+// separation given the list finds the molecules it finds without.
+TEST(MakeSpacegroupP1, ReturnsTheSeparationsCellListOnlyWhenEveryCopyStays) {
   struct Case {
     const char* what;
     std::vector<double> x_s;
     double radius_of_last;  // angstrom
-    bool handed;
+    bool returned;
   };
   const Case cases[] = {
       {"general positions", {0.1, 0.2, 0.3, 0.7, 0.8, 0.6}, 0.77, true},
       {"an atom on the inversion centre", {0.0, 0.0, 0.0, 0.25, 0.5, 0.125}, 0.77, false},
-      {"a wide radius (queried by every atom)", {0.1, 0.2, 0.3, 0.7, 0.8, 0.6}, 6.0, false},
+      {"a wide radius (a candidate of every query)", {0.1, 0.2, 0.3, 0.7, 0.8, 0.6}, 6.0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FileIO handing;
+    FileIO returning;
     FileIO plain;
-    for (FileIO* io : {&handing, &plain}) {
+    for (FileIO* io : {&returning, &plain}) {
       set_cell_with_lattice(*io, 10.0, 11.0, 12.0, 90.0, 100.0, 90.0);
       load(*io, {"x,y,z", "-x,-y,-z"}, c.x_s);
       io->cif_bond_radius.back() = c.radius_of_last;
     }
-    std::shared_ptr<const PeriodicCellList> cells;
     testing::internal::CaptureStdout();
-    handing.make_spacegroup_P1(3, &cells);
+    std::optional<PeriodicCellList> cells = returning.expand_to_P1();
     plain.make_spacegroup_P1(3);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(cells != nullptr, c.handed);
-    if (cells != nullptr) {
-      EXPECT_EQ(cells->atoms(), handing.natoms_cif);
-    }
-    EXPECT_EQ(handing.natoms_cif, plain.natoms_cif);
-    EXPECT_EQ(handing.cif_atypes, plain.cif_atypes);
-    EXPECT_EQ(handing.cif_x_s, plain.cif_x_s);
+    EXPECT_EQ(cells.has_value(), c.returned);
+    EXPECT_EQ(returning.natoms_cif, plain.natoms_cif);
+    EXPECT_EQ(returning.cif_atypes, plain.cif_atypes);
+    EXPECT_EQ(returning.cif_x_s, plain.cif_x_s);
+    EXPECT_EQ(returning.cif_x.size(), plain.cif_x.size());
+    if (!cells) continue;
+    EXPECT_EQ(cells->atoms(), returning.natoms_cif);
+    returning.separate_molecules(false, std::move(cells));
+    plain.separate_cif_molecules(false);
+    EXPECT_EQ(returning.ucell_mol_natoms, plain.ucell_mol_natoms);
+    EXPECT_EQ(returning.ucell_mol_atoms, plain.ucell_mol_atoms);
   }
 }
 

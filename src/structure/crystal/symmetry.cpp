@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,11 +32,6 @@ constexpr double kOverlapBoundSlack = 1e-7;
 // molecules listed in a P1 file, whose atom-site columns the object keeps), so 20 million stay
 // below 8 GB.
 constexpr int kMaxExpandedCopies = 20000000;
-
-// Marks of mark_overlapping_copies: a copy removed, and (only between its two passes) a copy not
-// known to be removed that overlaps some later copy.
-constexpr char kRemoved = 1;
-constexpr char kOverlapsLater = 2;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -192,71 +187,10 @@ bool FileIO::copies_overlap(const Vec3& pi, const Vec3& pj) {
 
 namespace {
 
-// Candidates that the parallel queries of a chunk may visit per copy, on average: beyond, the
-// copies crowd on few sites and the rest of the chunk is left to the pass in order, which queries
-// only the copies not yet removed.
-constexpr size_t kCandidatesPerCopy = 32;
 // Overlapping pairs that the search bin by bin may keep per copy of a chunk, on average: each
 // takes 8 bytes where found and 8 more in order (a copy on a site of nine coinciding copies has
-// four). Beyond, the copies pile on few sites and the queries handle them in less memory.
+// four). Beyond, the copies pile on few sites and the pass in order handles them in less memory.
 constexpr size_t kOverlappingPairsPerCopy = 4;
-
-// One chunk of the parallel queries, copies [first, end) in order, writing only their marks.
-// A copy that overlaps no earlier copy is kept for certain, so the later copies of the chunk that
-// it overlaps are removed for certain and need no query (many copies of a special position);
-// the copies that may still remove others are marked for the pass in order.
-void mark_chunk_overlaps(const PeriodicCellList& cells, const double bounds[3],
-                         const std::vector<double>& x_s, int first, int end,
-                         std::vector<char>& marks) {
-  const size_t budget = kCandidatesPerCopy * static_cast<size_t>(end - first);
-  size_t visited = 0;
-  std::vector<int> removable;
-  for (int i = first; i < end; i++) {
-    if (marks[i] == kRemoved) continue;
-    if (visited > budget) {
-      marks[i] = kOverlapsLater;
-      continue;
-    }
-    const Vec3 pi = atom_at(x_s, i);
-    bool earlier = false;
-    bool later_outside = false;
-    removable.clear();
-    cells.for_each_candidate_within(pi, bounds, 0, [&](int j) {
-      visited++;
-      if (j < i) {
-        if (!earlier && FileIO::copies_overlap(atom_at(x_s, j), pi)) earlier = true;
-      } else if (j > i && FileIO::copies_overlap(pi, atom_at(x_s, j))) {
-        if (j < end) {
-          removable.push_back(j);
-        } else {
-          later_outside = true;
-        }
-      }
-    });
-    if (earlier) {
-      if (later_outside || !removable.empty()) marks[i] = kOverlapsLater;
-      continue;
-    }
-    for (int j : removable) marks[j] = kRemoved;
-    if (later_outside) marks[i] = kOverlapsLater;
-  }
-}
-
-// In copy order, each copy not removed removes the later copies it overlaps; only the copies
-// marked as overlapping a later copy can remove any.
-void remove_later_overlaps(const PeriodicCellList& cells, const double bounds[3],
-                           const std::vector<double>& x_s, int ncopies, std::vector<char>& marks) {
-  for (int i = 0; i < ncopies; i++) {
-    if (marks[i] != kOverlapsLater) continue;  // a removed copy is never a reference
-    marks[i] = 0;
-    const Vec3 pi = atom_at(x_s, i);
-    cells.for_each_candidate_within(pi, bounds, 0, [&](int j) {
-      if (j > i && marks[j] != kRemoved && FileIO::copies_overlap(pi, atom_at(x_s, j))) {
-        marks[j] = kRemoved;
-      }
-    });
-  }
-}
 
 // Per-axis fractional bounds of overlapping copies: the tolerance's square root, widened.
 void overlap_bounds(double bounds[3]) {
@@ -264,9 +198,16 @@ void overlap_bounds(double bounds[3]) {
   for (int k = 0; k < 3; k++) bounds[k] = bound;
 }
 
+// Whether cells can give the overlapping pairs bin by bin: it meets every pair within bounds
+// once, and no bin holds more copies than any region may (in coarse bins, a crowd would have
+// each of its copies test all the others).
+bool overlaps_by_bins(const PeriodicCellList& cells, const double bounds[3]) {
+  return cells.pairs_by_bins(bounds) && cells.fullest_bins().front().atoms <= kCrowdFloorAtoms;
+}
+
 // The overlapping pairs (earlier copy, later copy) that cells meets bin by bin on all threads,
-// in order; false when they exceed kOverlappingPairsPerCopy per copy of a chunk (copies crowding
-// on few sites, which the queries handle in bounded time and memory).
+// in order; false when they exceed kOverlappingPairsPerCopy per copy of a chunk (copies piling
+// on few sites, which the pass in order handles in bounded time and memory).
 bool find_overlapping_pairs(const PeriodicCellList& cells, const double bounds[3],
                             const std::vector<double>& x_s,
                             std::vector<std::pair<int, int>>& pairs) {
@@ -286,61 +227,40 @@ bool find_overlapping_pairs(const PeriodicCellList& cells, const double bounds[3
   return true;
 }
 
-// mark_overlapping_copies with the candidates from cells, a list of the ncopies (at least one)
-// copies with any bounds: its queries ask for the overlaps' own.
-int mark_overlaps_in(const PeriodicCellList& cells, const std::vector<double>& x_s, int ncopies,
-                     std::vector<char>& removed) {
-  removed.assign(static_cast<size_t>(ncopies), 0);
-  double bounds[3];
-  overlap_bounds(bounds);
-  // Where the list meets each pair once bin by bin, the overlapping pairs are found first; in
-  // order of their earlier copy, each copy not removed removes its later ones.
-  std::vector<std::pair<int, int>> pairs;
-  if (cells.pairs_by_bins(bounds) && find_overlapping_pairs(cells, bounds, x_s, pairs)) {
-    for (const auto& pair : pairs) {
-      if (removed[pair.first] == 0) removed[pair.second] = kRemoved;
-    }
-    return static_cast<int>(std::count(removed.begin(), removed.end(), kRemoved));
+// In copy order, each copy not removed removes the later copies that it overlaps, found through a
+// cell list of the overlaps' own bounds: of k copies on one site the first tests them all and the
+// others are never queried.
+void remove_overlaps_in_order(const std::vector<double>& x_s, int ncopies, const double bounds[3],
+                              std::vector<char>& removed) {
+  const PeriodicCellList cells(x_s.data(), ncopies, bounds, std::vector<char>());
+  for (int i = 0; i < ncopies; i++) {
+    if (removed[i]) continue;  // a removed copy is never a reference
+    const Vec3 pi = atom_at(x_s, i);
+    cells.for_each_candidate_within(pi, bounds, i + 1, [&](int j) {
+      if (!removed[j] && FileIO::copies_overlap(pi, atom_at(x_s, j))) removed[j] = 1;
+    });
   }
-  // The queries run in parallel on fixed chunks of copies; which copy of an overlapping pair
-  // stays depends on the order, so the removals that the chunks leave open follow in order.
-  const size_t n = static_cast<size_t>(ncopies);
-  for_each_range(n, kLightItemsPerChunk, [&](size_t begin, size_t end) {
-    mark_chunk_overlaps(cells, bounds, x_s, static_cast<int>(begin), static_cast<int>(end),
-                        removed);
-  });
-  remove_later_overlaps(cells, bounds, x_s, ncopies, removed);
-  return static_cast<int>(std::count(removed.begin(), removed.end(), kRemoved));
-}
-
-// The separation's cell list of the copies (see separate_cif_molecules) when their overlap
-// queries can use it: no copy of a wide radius or far out (a candidate of every query), no region
-// crowded beyond what the separation accepts (a crowd of copies takes the overlaps' finer list).
-// Null otherwise.
-std::shared_ptr<const PeriodicCellList> separation_list_for_overlaps(const FileIO& io,
-                                                                     int ncopies) {
-  const RadiusSplit split = split_wide_radii(io.cif_bond_radius.data(), ncopies);
-  if (std::find(split.wide.begin(), split.wide.end(), 1) != split.wide.end()) return nullptr;
-  auto cells = std::make_shared<const PeriodicCellList>(
-      bonding_cell_list(io.latt3x3, io.bond_factor, io.cif_x_s.data(), ncopies, split));
-  BinFill crowded;
-  if (!cells->all_near_the_cell() || find_crowded_bin(*cells, cell_volume(io.latt3x3), &crowded))
-    return nullptr;
-  return cells;
 }
 
 }  // namespace
 
 int FileIO::mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
-                                    std::vector<char>& removed) {
-  if (ncopies <= 0) {
-    removed.clear();
-    return 0;
-  }
+                                    const PeriodicCellList& cells, std::vector<char>& removed) {
+  removed.assign(ncopies > 0 ? static_cast<size_t>(ncopies) : 0, 0);
+  if (ncopies <= 0) return 0;
   double bounds[3];
   overlap_bounds(bounds);
-  const PeriodicCellList cells(x_s.data(), ncopies, bounds, std::vector<char>());
-  return mark_overlaps_in(cells, x_s, ncopies, removed);
+  // Found bin by bin, the pairs are applied in order of their earlier copy: each copy not
+  // removed removes its later ones, the rule of the pass in order.
+  std::vector<std::pair<int, int>> pairs;
+  if (overlaps_by_bins(cells, bounds) && find_overlapping_pairs(cells, bounds, x_s, pairs)) {
+    for (const auto& pair : pairs) {
+      if (!removed[pair.first]) removed[pair.second] = 1;
+    }
+  } else {
+    remove_overlaps_in_order(x_s, ncopies, bounds, removed);
+  }
+  return static_cast<int>(std::count(removed.begin(), removed.end(), 1));
 }
 
 void FileIO::apply_operation(size_t o, const std::vector<double>& from, std::vector<double>& to) {
@@ -358,47 +278,7 @@ void FileIO::apply_operation(size_t o, const std::vector<double>& from, std::vec
   }
 }
 
-void FileIO::expand_copies(size_t nops, int n) {
-  const size_t un = static_cast<size_t>(n);
-  const size_t ncopies = nops * un;
-  cif_x_s.resize(3 * un);
-  std::vector<double> x_s(3 * ncopies);
-  std::vector<int> atypes;
-  std::vector<double> radii;
-  atypes.reserve(ncopies);
-  radii.reserve(ncopies);
-  for (size_t o = 0; o < nops; o++) {
-    apply_operation(o, cif_x_s, x_s);
-    atypes.insert(atypes.end(), cif_atypes.begin(), cif_atypes.begin() + n);
-    radii.insert(radii.end(), cif_bond_radius.begin(), cif_bond_radius.begin() + n);
-  }
-  cif_atypes.swap(atypes);
-  cif_bond_radius.swap(radii);
-  cif_x_s.swap(x_s);
-}
-
-void FileIO::drop_removed_copies(const std::vector<char>& removed, int nkept) {
-  size_t kept = 0;
-  for (size_t c = 0; c < removed.size(); c++) {
-    if (removed[c]) continue;
-    cif_atypes[kept] = cif_atypes[c];
-    cif_bond_radius[kept] = cif_bond_radius[c];
-    set_atom(cif_x_s, static_cast<int>(kept), atom_at(cif_x_s, static_cast<int>(c)));
-    kept++;
-  }
-  const size_t k = static_cast<size_t>(nkept);
-  cif_atypes.resize(k);
-  cif_bond_radius.resize(k);
-  cif_x_s.resize(3 * k);
-}
-
-// The count of fractional tags only records that the atoms came from fractional columns: the
-// expansion always works on cif_x_s.
-void FileIO::make_spacegroup_P1(int nfract_tags) { make_spacegroup_P1(nfract_tags, nullptr); }
-
-void FileIO::make_spacegroup_P1(int /*nfract_tags*/,
-                                std::shared_ptr<const PeriodicCellList>* separation_cells) {
-  const RunStep step("the symmetry expansion", crystal_file.c_str());
+int FileIO::expand_copies() {
   const int n = natoms_cif > 0 ? natoms_cif : 0;
   const size_t nops = spacegroup_ops.size();
   if (n > 0 && nops > static_cast<size_t>(kMaxExpandedCopies / n)) {
@@ -412,50 +292,69 @@ void FileIO::make_spacegroup_P1(int /*nfract_tags*/,
     fatal_error(place::kExpansionArrays,
                 strprintf("Atom arrays hold fewer entries than the %d atoms to expand\n", n));
   }
-  const int ncopies = static_cast<int>(nops) * n;
+  const size_t ncopies = nops * un;
+  cif_atypes.resize(un);
+  cif_bond_radius.resize(un);
+  cif_x_s.resize(3 * un);
   if (nops == 1) {
-    // One operation maps each atom onto its own copy: the arrays are rewritten where they are.
-    cif_atypes.resize(un);
-    cif_bond_radius.resize(un);
-    cif_x_s.resize(3 * un);
-    apply_operation(0, cif_x_s, cif_x_s);
+    apply_operation(0, cif_x_s, cif_x_s);  // each atom onto its own copy, in place
   } else {
-    expand_copies(nops, n);
-  }
-  // Most cells keep every copy: the list that the separation needs then answers the overlap
-  // queries too, instead of a list of their own. The Cartesian array (the caller computes its
-  // values) is allocated first, so that the list, freed after the separation, leaves room for
-  // the molecules' arrays above it.
-  const size_t cartesian = 3 * static_cast<size_t>(ncopies);
-  const bool handing = separation_cells != nullptr && ncopies > 0;
-  if (handing) cif_x.assign(cartesian, 0.0);
-  std::shared_ptr<const PeriodicCellList> shared =
-      handing ? separation_list_for_overlaps(*this, ncopies) : nullptr;
-  std::vector<char> removed;
-  int nremoved = 0;
-  // Otherwise a large cell's Cartesian array takes its fresh pages on a second thread while the
-  // overlaps are marked; most cells keep every copy.
-  const bool beside = !handing && cartesian >= 6 * kLightItemsPerChunk;  // two chunks of atoms
-  for_each_chunk(beside ? 2 : 1, [&](size_t task) {
-    if (task == 0) {
-      nremoved = shared != nullptr ? mark_overlaps_in(*shared, cif_x_s, ncopies, removed)
-                                   : mark_overlapping_copies(cif_x_s, ncopies, removed);
-    } else {
-      cif_x.assign(cartesian, 0.0);
+    std::vector<double> x_s(3 * ncopies);
+    std::vector<int> atypes;
+    std::vector<double> radii;
+    atypes.reserve(ncopies);
+    radii.reserve(ncopies);
+    for (size_t o = 0; o < nops; o++) {
+      apply_operation(o, cif_x_s, x_s);
+      atypes.insert(atypes.end(), cif_atypes.begin(), cif_atypes.end());
+      radii.insert(radii.end(), cif_bond_radius.begin(), cif_bond_radius.end());
     }
-  });
-  const int nkept = ncopies - nremoved;
-  if (nremoved > 0) {
-    std::fputs("WARNING: Overlapped atoms detected and to be removed\n", stdout);
-    std::fflush(stdout);
-    std::printf("         Number of overlapped atoms is %d\n", nremoved);
-    std::fflush(stdout);
-    std::printf("         Number of remaining atoms is %d\n", nkept);
-    std::fflush(stdout);
-    drop_removed_copies(removed, nkept);
+    cif_atypes.swap(atypes);
+    cif_bond_radius.swap(radii);
+    cif_x_s.swap(x_s);
   }
-  const bool sized = handing || beside;  // cif_x holds a value per copy
-  if (!sized || nremoved > 0) cif_x = std::vector<double>(3 * static_cast<size_t>(nkept));
+  cif_x.assign(3 * ncopies, 0.0);
+  natoms_cif = static_cast<int>(ncopies);
+  return natoms_cif;
+}
+
+void FileIO::drop_removed_copies(const std::vector<char>& removed, int nkept) {
+  std::fputs("WARNING: Overlapped atoms detected and to be removed\n", stdout);
+  std::fflush(stdout);
+  std::printf("         Number of overlapped atoms is %d\n", natoms_cif - nkept);
+  std::fflush(stdout);
+  std::printf("         Number of remaining atoms is %d\n", nkept);
+  std::fflush(stdout);
+  size_t kept = 0;
+  for (size_t c = 0; c < removed.size(); c++) {
+    if (removed[c]) continue;
+    cif_atypes[kept] = cif_atypes[c];
+    cif_bond_radius[kept] = cif_bond_radius[c];
+    set_atom(cif_x_s, static_cast<int>(kept), atom_at(cif_x_s, static_cast<int>(c)));
+    kept++;
+  }
+  const size_t k = static_cast<size_t>(nkept);
+  cif_atypes.resize(k);
+  cif_bond_radius.resize(k);
+  cif_x_s.resize(3 * k);
+  cif_x = std::vector<double>(3 * k);
   natoms_cif = nkept;
-  if (separation_cells != nullptr) *separation_cells = nremoved == 0 ? shared : nullptr;
+}
+
+// The count of fractional tags only records that the atoms came from fractional columns: the
+// expansion always works on cif_x_s.
+void FileIO::make_spacegroup_P1(int /*nfract_tags*/) { expand_to_P1(); }
+
+std::optional<PeriodicCellList> FileIO::expand_to_P1() {
+  const RunStep step("the symmetry expansion", crystal_file.c_str());
+  const int ncopies = expand_copies();
+  // The separation's cell list of the copies finds their overlaps too: where every copy stays
+  // (most crystals) the separation takes it as it is.
+  PeriodicCellList cells =
+      separation_cell_list(split_wide_radii(cif_bond_radius.data(), ncopies));
+  std::vector<char> removed;
+  const int nremoved = mark_overlapping_copies(cif_x_s, ncopies, cells, removed);
+  if (nremoved == 0) return cells;
+  drop_removed_copies(removed, ncopies - nremoved);
+  return std::nullopt;
 }

@@ -71,14 +71,13 @@ struct CellBondGraph::PairTest {
   }
 };
 
-std::shared_ptr<CellBondGraph> CellBondGraph::build(const double latt[3][3], double bond_factor,
-                                                    const double* x_s, int natoms,
-                                                    const Radii& radii,
-                                                    const PeriodicCellList& cells) {
+std::optional<CellBondGraph> CellBondGraph::build(const double latt[3][3], double bond_factor,
+                                                  const double* x_s, int natoms, const Radii& radii,
+                                                  const PeriodicCellList& cells) {
   // 32-bit list places: every listed pair twice, at most kMaxNearPerAtom per atom.
   if (natoms <= 0 || static_cast<size_t>(natoms) > UINT32_MAX / kMaxNearPerAtom ||
       !atoms_listable(natoms, radii, cells))
-    return nullptr;
+    return std::nullopt;
   const double slack = join_slack(latt);
   const double rs = largest(radii.separation, natoms);
   const double rj = largest(radii.joining, natoms);
@@ -86,54 +85,22 @@ std::shared_ptr<CellBondGraph> CellBondGraph::build(const double latt[3][3], dou
   PairTest test = {latt, bond_factor, x_s, natoms, radii, slack, {0.0, 0.0, 0.0}};
   fractional_bounds(latt, reach, test.bounds);
   for (double b : test.bounds) {
-    if (!(b < kMaxGraphBound)) return nullptr;
+    if (!(b < kMaxGraphBound)) return std::nullopt;
   }
-  const bool by_bins = cells.pairs_by_bins(test.bounds);
   std::vector<PairChunk> chunks;
-  const bool found = by_bins ? find_pairs_by_bins(test, cells, chunks)
-                             : find_pairs_by_atoms(test, cells, chunks);
-  if (!found) return nullptr;
-  auto graph = std::make_shared<CellBondGraph>();
+  if (!cells.pairs_by_bins(test.bounds) || !find_pairs(test, cells, chunks)) return std::nullopt;
+  std::optional<CellBondGraph> graph(std::in_place);
   graph->natoms_ = natoms;
-  graph->by_bins_ = by_bins;
   graph->list_both_ways(chunks);
   return graph;
 }
 
 // Each pair is tested once, from the bin met first; it is one entry here and two in the list.
-bool CellBondGraph::find_pairs_by_bins(const PairTest& test, const PeriodicCellList& cells,
-                                       std::vector<PairChunk>& chunks) {
+bool CellBondGraph::find_pairs(const PairTest& test, const PeriodicCellList& cells,
+                               std::vector<PairChunk>& chunks) {
   return cells.find_pairs_in_chunks(
       kChunkAtoms, test.bounds, kFirstPairsPerAtom, kMaxNearPerAtom / 2, chunks,
       [&](int m, int i, NearPair* entry) { return test.near(m, atom_at(test.x_s, m), i, entry); });
-}
-
-bool CellBondGraph::find_pairs_by_atoms(const PairTest& test, const PeriodicCellList& cells,
-                                        std::vector<PairChunk>& chunks) {
-  const size_t n = static_cast<size_t>(test.natoms);
-  chunks.resize(chunk_count(n, kChunkAtoms));
-  std::atomic<bool> crowded{false};
-  for_each_chunk(chunks.size(), [&](size_t c) {
-    if (crowded.load(std::memory_order_relaxed)) return;  // nothing found is kept
-    const size_t first = c * kChunkAtoms;
-    const size_t count = std::min(kChunkAtoms, n - first);
-    // Each pair is one entry here and two in the list.
-    const size_t room = count * kMaxNearPerAtom / 2;
-    PairChunk& chunk = chunks[c];
-    chunk.reserve(kFirstPairsPerAtom * count);
-    for (size_t k = 0; k < count && !crowded.load(std::memory_order_relaxed); k++) {
-      const int m = static_cast<int>(first + k);
-      const Vec3 xm = atom_at(test.x_s, m);
-      cells.for_each_candidate_within(xm, test.bounds, m + 1, [&](int i) {
-        NearPair entry{};
-        if (!test.near(m, xm, i, &entry)) return;
-        room_for_one_more(chunk, room);
-        chunk.push_back(entry);
-      });
-      if (chunk.size() > room) crowded.store(true, std::memory_order_relaxed);
-    }
-  });
-  return !crowded.load();
 }
 
 // Each atom's entries are its pairs in the order found. The atoms are shared out in ranges, each

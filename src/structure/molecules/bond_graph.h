@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include "cell_list.h"
@@ -20,7 +20,8 @@
 // Why the list serves the joining: atoms move there only by whole cells (plus rounding far below
 // the slack), and with every fractional bound below kMaxGraphBound an image shorter than the
 // joining's bound has components within (-0.5, 0.5) on every axis, so it is the per-axis nearest
-// image. Crystals outside those conditions are not listed and take the cell-list search.
+// image. The pairs are found bin by bin; crystals outside those conditions, or whose cell list
+// cannot meet the pairs bin by bin, are not listed and take the cell-list search.
 class CellBondGraph {
  public:
   // Widest fractional bound (per axis) at which only the per-axis nearest image can bond.
@@ -38,13 +39,14 @@ class CellBondGraph {
     const double* joining;     // the joining's covalent radius per atom
   };
 
-  // The list for natoms atoms at fractional positions x_s in the cell latt, with candidates
-  // from cells (built for the separation's bound); null when a condition above fails, or when
-  // cells holds an atom beyond 2^20 cells (rounding of moved atoms stays below 2^-27 of a cell
-  // within that range) or of a wide separation radius.
-  static std::shared_ptr<CellBondGraph> build(const double latt[3][3], double bond_factor,
-                                              const double* x_s, int natoms, const Radii& radii,
-                                              const PeriodicCellList& cells);
+  // The list for natoms atoms at fractional positions x_s in the cell latt, with the pairs met
+  // bin by bin in cells (built for the separation's bound); empty when a condition above fails,
+  // when cells does not meet every pair within the reach of both tests once bin by bin (see
+  // PeriodicCellList::pairs_by_bins), or when it holds an atom beyond 2^20 cells (rounding of
+  // moved atoms stays below 2^-27 of a cell within that range) or of a wide separation radius.
+  static std::optional<CellBondGraph> build(const double latt[3][3], double bond_factor,
+                                            const double* x_s, int natoms, const Radii& radii,
+                                            const PeriodicCellList& cells);
 
   int atoms() const { return natoms_; }
   // Entries listed: each pair counts under both its atoms.
@@ -54,10 +56,6 @@ class CellBondGraph {
     const size_t k = static_cast<size_t>(m);
     return start_[k + 1] - start_[k];
   }
-  // Whether the pairs were found bin by bin rather than atom by atom (the lists hold the same
-  // pairs either way).
-  bool found_by_bins() const { return by_bins_; }
-
   // Calls visit(i, bonded) for each listed atom i of atom m; bonded: the separation's test.
   template <class Visit>
   void for_each_near(int m, Visit visit) const {
@@ -93,19 +91,16 @@ class CellBondGraph {
   // The tests of a pair, the lower atom first, in the separation's order of operations: bonded,
   // or within the joining's reach.
   struct PairTest;
-  // Each pair found once on all threads, bin by bin (see PeriodicCellList::pairs_by_bins) or
-  // from its lower atom; false when the atoms crowd beyond kMaxNearPerAtom.
-  static bool find_pairs_by_bins(const PairTest& test, const PeriodicCellList& cells,
-                                 std::vector<PairChunk>& chunks);
-  static bool find_pairs_by_atoms(const PairTest& test, const PeriodicCellList& cells,
-                                  std::vector<PairChunk>& chunks);
+  // Each pair found once on all threads, bin by bin; false when the atoms crowd beyond
+  // kMaxNearPerAtom.
+  static bool find_pairs(const PairTest& test, const PeriodicCellList& cells,
+                         std::vector<PairChunk>& chunks);
   // Lists every pair under both its atoms.
   void list_both_ways(const std::vector<PairChunk>& chunks);
   // Removes the entries marked dropped; kept: the entries kept per atom.
   void drop_marked(std::vector<uint32_t>& kept);
 
   int natoms_ = 0;
-  bool by_bins_ = false;
   size_t first_number_ = 0;
   // Atom m's entries are near_[start_[m], start_[m + 1]), each 2 i + bonded.
   std::vector<uint32_t> start_;

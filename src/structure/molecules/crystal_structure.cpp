@@ -2,7 +2,9 @@
 // both input modes: cell vectors, rebuilt lattice, then the bond-list files when asked for.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bond_graph.h"
@@ -57,22 +59,21 @@ void copy_crystal_molecules(FileIO& io) {
   });
 }
 
-// Whether cell_bonds lists every atom of ucell_mol_atoms (one separation made them all).
-bool all_listed(const FileIO& io) {
-  const CellBondGraph* graph = io.cell_bonds.get();
-  return graph != nullptr && graph->first_number() == 0 &&
-         static_cast<size_t>(graph->atoms()) == io.ucell_mol_atoms.size();
+// Whether near_pairs lists every atom of ucell_mol_atoms (one separation made them all).
+bool all_listed(const FileIO& io, const std::optional<CellBondGraph>& near_pairs) {
+  return near_pairs && near_pairs->first_number() == 0 &&
+         static_cast<size_t>(near_pairs->atoms()) == io.ucell_mol_atoms.size();
 }
 
-// Makes each molecule whole, its Cartesian coordinates from the moved fractional ones, and the
-// cell vectors from the lattice matrix.
-void make_molecules_whole(FileIO& io, bool verbose) {
+// Makes each molecule whole (through near_pairs where they list the molecules), its Cartesian
+// coordinates from the moved fractional ones, and the cell vectors from the lattice matrix.
+void make_molecules_whole(FileIO& io, bool verbose, std::optional<CellBondGraph> near_pairs) {
   if (verbose) {
     std::fputs("Make whole molecules...\n", stdout);
     std::fflush(stdout);
   }
-  if (all_listed(io)) {
-    io.make_listed_molecules_whole(verbose);
+  if (all_listed(io, near_pairs)) {
+    io.make_listed_molecules_whole(*near_pairs, verbose);
   } else {
     for (int k = 1; k <= io.nmols; k++) {
       const size_t m = static_cast<size_t>(k) - 1;
@@ -80,7 +81,7 @@ void make_molecules_whole(FileIO& io, bool verbose) {
                              verbose);
     }
   }
-  io.cell_bonds.reset();  // before the Cartesian copies take its room
+  near_pairs.reset();  // before the Cartesian copies take its room
   const size_t nmol = io.mol_x_s.size();
   // Allocated in order here, filled on all threads (as the copies above).
   for (size_t m = 0; m < nmol; m++) {
@@ -102,6 +103,11 @@ void make_molecules_whole(FileIO& io, bool verbose) {
 }  // namespace
 
 void FileIO::read_crystal_strcuture_files(bool verbose, bool write_bond_files) {
+  read_crystal_strcuture_files(verbose, write_bond_files, std::nullopt);
+}
+
+void FileIO::read_crystal_strcuture_files(bool verbose, bool write_bond_files,
+                                          std::optional<CellBondGraph> near_pairs) {
   if (input_mode == kMoleculeFileMode) {
     read_molecule_files(verbose);
     finish_structure(write_bond_files);
@@ -113,7 +119,7 @@ void FileIO::read_crystal_strcuture_files(bool verbose, bool write_bond_files) {
   }
   const RunStep step("the joining of whole molecules", crystal_file.c_str());
   copy_crystal_molecules(*this);
-  make_molecules_whole(*this, verbose);
+  make_molecules_whole(*this, verbose, std::move(near_pairs));
   finish_structure(write_bond_files);
 }
 

@@ -1,7 +1,7 @@
 // Separation of the unit-cell atoms into bonded molecules across the periodic cell faces.
 #include <cstdio>
 #include <limits>
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include "bond_graph.h"
@@ -43,6 +43,11 @@ void FileIO::find_bond_atom(int natoms, const int* unassigned, int nmembers, con
                     [this](int i, int m, double* length) {
                       return cif_atoms_bonded(i, m, length);
                     });
+}
+
+PeriodicCellList FileIO::separation_cell_list(const RadiusSplit& radii) const {
+  return bonding_cell_list(latt3x3, bond_factor, cif_x_s.data(), natoms_cif > 0 ? natoms_cif : 0,
+                           radii);
 }
 
 void FileIO::check_cell_crowding(int natoms) const {
@@ -143,9 +148,9 @@ std::vector<double> joining_radii(const FileIO& io, int natoms) {
   return radii;
 }
 
-std::shared_ptr<CellBondGraph> list_cell_bonds(const FileIO& io, int natoms,
-                                               const PeriodicCellList& cells) {
-  if (static_cast<size_t>(natoms) > io.cif_atypes.size()) return nullptr;
+std::optional<CellBondGraph> list_cell_bonds(const FileIO& io, int natoms,
+                                             const PeriodicCellList& cells) {
+  if (static_cast<size_t>(natoms) > io.cif_atypes.size()) return std::nullopt;
   const std::vector<double> joining = joining_radii(io, natoms);
   const CellBondGraph::Radii radii = {io.cif_bond_radius.data(), joining.data()};
   return CellBondGraph::build(io.latt3x3, io.bond_factor, io.cif_x_s.data(), natoms, radii,
@@ -155,28 +160,25 @@ std::shared_ptr<CellBondGraph> list_cell_bonds(const FileIO& io, int natoms,
 }  // namespace
 
 // The lowest-numbered unassigned atom bonded to any member joins next (see JoinFrontier).
-void FileIO::separate_cif_molecules(bool verbose) { separate_cif_molecules(verbose, nullptr); }
+void FileIO::separate_cif_molecules(bool verbose) { separate_molecules(verbose, std::nullopt); }
 
-void FileIO::separate_cif_molecules(bool verbose, std::shared_ptr<const PeriodicCellList> cells) {
+std::optional<CellBondGraph> FileIO::separate_molecules(bool verbose,
+                                                        std::optional<PeriodicCellList> cells) {
   const RunStep step("the separation into molecules", crystal_file.c_str());
   const int natoms = natoms_cif > 0 ? natoms_cif : 0;
   const RadiusSplit radii = split_wide_radii(cif_bond_radius.data(), natoms);
   check_cell_crowding(natoms);
-  if (cells == nullptr || cells->atoms() != natoms) {
-    cells = std::make_shared<const PeriodicCellList>(
-        bonding_cell_list(latt3x3, bond_factor, cif_x_s.data(), natoms, radii));
-  }
+  if (!cells) cells.emplace(separation_cell_list(radii));
   const double volume = cell_volume(latt3x3);
   BinFill crowded;
   if (find_crowded_bin(*cells, volume, &crowded)) {
     fatal_crowded_region(place::kCrowdedRegion, crystal_file, crowded.atoms,
                          crowded.share * volume);
   }
-  std::shared_ptr<CellBondGraph> listed = list_cell_bonds(*this, natoms, *cells);
-  if (listed == nullptr) separate_by_cell_list(*this, natoms, *cells, radii);
+  std::optional<CellBondGraph> near_pairs = list_cell_bonds(*this, natoms, *cells);
+  if (!near_pairs) separate_by_cell_list(*this, natoms, *cells, radii);
   cells.reset();  // its room serves the growth
-  if (listed != nullptr) separate_by_listed_bonds(*this, natoms, *listed);
-  cell_bonds = listed;
+  if (near_pairs) separate_by_listed_bonds(*this, natoms, *near_pairs);
   if (verbose) {
     // The number of molecules, then the atom count of each after one blank.
     std::printf("  Unit cell nmols  = %d\n", static_cast<int>(ucell_mol_natoms.size()));
@@ -186,4 +188,5 @@ void FileIO::separate_cif_molecules(bool verbose, std::shared_ptr<const Periodic
     std::fputs("\n", stdout);
     std::fflush(stdout);
   }
+  return near_pairs;
 }

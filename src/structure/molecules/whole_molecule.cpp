@@ -106,11 +106,11 @@ JoinOutcome join_in_order(int natoms, double* x_s, const char* wide, JoinFrontie
   return outcome;
 }
 
-// Joins a molecule listed in io.cell_bonds: each member's candidates are its listed atoms within
-// the molecule. Radii come from the element table: every type must have a row (the caller checks).
-JoinOutcome join_listed_molecule(const FileIO& io, size_t first, int natoms, const int* atypes,
-                                 double* x_s, JoinFrontier& frontier) {
-  const CellBondGraph& graph = *io.cell_bonds;
+// Joins a molecule listed in graph: each member's candidates are its listed atoms within the
+// molecule. Radii come from the element table: every type must have a row (the caller checks).
+JoinOutcome join_listed_molecule(const FileIO& io, const CellBondGraph& graph, size_t first,
+                                 int natoms, const int* atypes, double* x_s,
+                                 JoinFrontier& frontier) {
   const size_t n = static_cast<size_t>(natoms);
   const double* radius = covalent_radii();
   const auto candidates = [&](int m, auto& visit) {
@@ -379,7 +379,7 @@ bool joined(const JoinOutcome& outcome, int natoms) {
 
 }  // namespace
 
-void FileIO::make_listed_molecules_whole(bool verbose) {
+void FileIO::make_listed_molecules_whole(const CellBondGraph& near_pairs, bool verbose) {
   const size_t nmol = mol_x_s.size();
   size_t first = 0;
   std::vector<size_t> firsts(nmol);
@@ -395,7 +395,8 @@ void FileIO::make_listed_molecules_whole(bool verbose) {
     JoinOutcome outcome;
     outcome.unknown_element = first_unknown_element(n, atypes);
     if (outcome.unknown_element >= 0) return outcome;
-    outcome = join_listed_molecule(*this, firsts[m], n, atypes, mol_x_s[m].data(), frontier);
+    outcome = join_listed_molecule(*this, near_pairs, firsts[m], n, atypes, mol_x_s[m].data(),
+                                   frontier);
     if (joined(outcome, n))
       shift_centre(static_cast<int>(m) + 1, n, atypes, mol_x_s[m].data(), print);
     return outcome;

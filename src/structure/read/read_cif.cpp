@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "bond_graph.h"
 #include "element_tables.h"
 #include "fatal.h"
 #include "fileio.h"
@@ -190,7 +191,9 @@ CifScan scan_file(InputFile& file, const std::string& path) {
 
 }  // namespace
 
-void FileIO::read_data_cif(const char* path, bool verbose) {
+void FileIO::read_data_cif(const char* path, bool verbose) { read_cif_crystal(path, verbose); }
+
+std::optional<CellBondGraph> FileIO::read_cif_crystal(const char* path, bool verbose) {
   InputFile file(path, place::kCifOpen);
   crystal_file = path;
   if (verbose) std::printf("Reading crystal file \"%s\"... \n", path);
@@ -211,21 +214,10 @@ void FileIO::read_data_cif(const char* path, bool verbose) {
   }
   set_cif_atom_arrays(*this);
 
-  std::shared_ptr<const PeriodicCellList> separation_cells;
-  make_spacegroup_P1(scan.fract_tag_count, &separation_cells);
-  const size_t ncell = static_cast<size_t>(natoms_cif);
-  cif_x.resize(3 * ncell);
-  const size_t bad = first_failing_item(ncell, kLightItemsPerChunk, [&](size_t i) {
-    coord_f2c(&cif_x_s[3 * i], &cif_x[3 * i]);
-    return all_finite(&cif_x[3 * i], 3);
-  });
-  if (bad < ncell)
-    fatal_not_finite(place::kCifNotFinite,
-                     "The Cartesian position of unit-cell atom " + std::to_string(bad + 1), path);
-  separate_cif_molecules(verbose, std::move(separation_cells));
-
+  std::optional<CellBondGraph> near_pairs = build_unit_cell(verbose);
   cif_bond_radius.clear();
   cif_bond_radius.shrink_to_fit();
   bcif_loaded = true;
   if (verbose) std::printf("Crystal file %s parsing done.\n", path);
+  return near_pairs;
 }

@@ -1,20 +1,25 @@
 // Conversion drivers: one call reads a CIF crystal, makes its molecules whole and writes them.
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bond_graph.h"
 #include "fileio.h"
 #include "row_pointers.h"
 #include "run_step.h"
 #include "text_format.h"
 
+// The near pairs that the reading lists go to the joining of the molecules.
 void FileIO::read_crystal_molecules(const char* cif_path, bool verbose, bool write_bond_files) {
+  std::optional<CellBondGraph> near_pairs;
   {
     const RunStep step("the reading", cif_path);
-    read_data_cif(cif_path, verbose);
+    near_pairs = read_cif_crystal(cif_path, verbose);
   }
   input_mode = 2;
-  read_crystal_strcuture_files(verbose, write_bond_files);
+  read_crystal_strcuture_files(verbose, write_bond_files, std::move(near_pairs));
 }
 
 void FileIO::write_molecule_files(const char* out_stub, const char* extension,
