@@ -9,7 +9,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "fatal.h"
+#include "util/fatal.h"
 
 namespace {
 

@@ -49,7 +49,7 @@ expect_equal("contents of ${LIBDIR}" "${installed_lib}" "cmake;libcvutil.a;libfi
 
 # The three public headers are there; none of the structure library's private ones is.
 set(include_dir ${prefix}/${INCLUDEDIR})
-foreach(header fileio.h cvutil.h fatal.h)
+foreach(header fileio.h util/cvutil.h util/fatal.h)
   if(NOT EXISTS ${include_dir}/${header})
     message(FATAL_ERROR "public header ${header} not installed in ${include_dir}")
   endif()
@@ -66,7 +66,7 @@ endforeach()
 
 # Each installed header compiles with nothing but the prefix on the include path; the compilers
 # of one execute_process run side by side.
-list_dir(installed_headers ${include_dir})
+file(GLOB_RECURSE installed_headers RELATIVE ${include_dir} ${include_dir}/*.h)
 set(compiles)
 set(all_zero)
 foreach(header ${installed_headers})
@@ -103,7 +103,7 @@ target_link_libraries(consumer PRIVATE durezuzir::fileio)
 file(WRITE ${consumer}/main.cpp [=[
 #include <string>
 
-#include "cvutil.h"
+#include "util/cvutil.h"
 #include "fileio.h"
 
 int main() {

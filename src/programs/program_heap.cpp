@@ -6,7 +6,7 @@
 // allocated on the main thread is also faulted in on all threads at once: the kernel clears each
 // fresh page at its first touch, which would otherwise happen on the one thread that fills it.
 // The settings are glibc's and the page advice Linux's; elsewhere the system's heap stays as it is.
-#include "program_heap.h"
+#include "programs/program_heap.h"
 
 #if __has_include(<malloc.h>)
 #include <malloc.h>
@@ -21,7 +21,7 @@
 #include <new>
 #include <thread>
 
-#include "parallel.h"
+#include "util/parallel.h"
 
 // glibc's heap settings, the break that its main heap grows at (sbrk) and the offer of 2 MiB
 // pages: glibc declares sbrk and MADV_HUGEPAGE with the same extensions.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fileio.h"
-#include "run_step.h"
+#include "util/run_step.h"
 
 // What the option scan found over all arguments, positional ones included.
 struct ShellOptions {

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "vec3.h"
+#include "util/vec3.h"
 
 // A list of short texts kept in one shared character buffer, for the columns of a CIF loop (a
 // million rows would otherwise be five million heap strings). Offsets into the buffer are 32-bit

@@ -1,4 +1,4 @@
-#include "banner.h"
+#include "util/banner.h"
 
 #include <cstdio>
 #include <string>

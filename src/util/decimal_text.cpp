@@ -1,4 +1,4 @@
-#include "decimal_text.h"
+#include "util/decimal_text.h"
 
 #include <cstdlib>
 

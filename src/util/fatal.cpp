@@ -1,10 +1,10 @@
-#include "fatal.h"
+#include "util/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "parallel.h"
+#include "util/parallel.h"
 
 namespace {
 

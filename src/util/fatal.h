@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "fatal_places.h"
+#include "util/fatal_places.h"
 
 // Exit statuses of the suite.
 constexpr int kStatusArguments = 1;  // arguments missing, molecule that cannot be made whole

@@ -1,4 +1,4 @@
-#include "file_system.h"
+#include "util/file_system.h"
 
 #include <errno.h>
 #include <glob.h>
@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fatal.h"
-#include "text_format.h"
+#include "util/fatal.h"
+#include "util/text_format.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "fatal_places.h"
+#include "util/fatal_places.h"
 
 // Path, temporary path and stream of one open output file (output_file.cpp).
 struct OutputFileState;

@@ -1,4 +1,4 @@
-#include "output_target.h"
+#include "util/output_target.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

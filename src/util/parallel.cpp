@@ -1,5 +1,5 @@
 // Thread count of the deterministic parallel loops.
-#include "parallel.h"
+#include "util/parallel.h"
 
 #include <sched.h>
 

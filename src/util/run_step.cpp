@@ -1,10 +1,10 @@
 // The step of a run that the calling thread is in.
-#include "run_step.h"
+#include "util/run_step.h"
 
 #include <cstdio>
 #include <exception>
 
-#include "fatal.h"
+#include "util/fatal.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "signal_cleanup.h"
+#include "util/signal_cleanup.h"
 
 #include <pthread.h>
 #include <signal.h>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "portable.h"
+#include "util/portable.h"
 
 std::string strprintf(const char* format, ...) CV_PRINTF_FORMAT(1, 2);
 

@@ -1,9 +1,9 @@
-#include "vector_matrix.h"
+#include "util/vector_matrix.h"
 
 #include <cmath>
 
-#include "fatal.h"
-#include "text_format.h"
+#include "util/fatal.h"
+#include "util/text_format.h"
 
 namespace {
 

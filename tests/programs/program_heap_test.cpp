@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "program_heap.h"
+#include "programs/program_heap.h"
 #include "run_program.h"
 
 namespace {

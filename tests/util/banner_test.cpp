@@ -1,4 +1,4 @@
-#include "banner.h"
+#include "util/banner.h"
 
 #include <gtest/gtest.h>
 

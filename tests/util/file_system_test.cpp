@@ -1,4 +1,4 @@
-#include "file_system.h"
+#include "util/file_system.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

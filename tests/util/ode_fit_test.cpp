@@ -1,4 +1,4 @@
-#include "ode_fit.h"
+#include "util/ode_fit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "output_target.h"
+#include "util/output_target.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

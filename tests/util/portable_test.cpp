@@ -1,4 +1,4 @@
-#include "portable.h"
+#include "util/portable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "trim.h"
+#include "util/trim.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vec3.h"
+#include "util/vec3.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vector_matrix.h"
+#include "util/vector_matrix.h"
 
 #include <gtest/gtest.h>
 

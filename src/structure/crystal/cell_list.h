@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "fatal_places.h"
-#include "parallel.h"
-#include "portable.h"
-#include "vec3.h"
+#include "util/fatal_places.h"
+#include "util/parallel.h"
+#include "util/portable.h"
+#include "util/vec3.h"
 
 // Radii above this (angstrom), or not a number, reach beyond any bin: such atoms are candidates
 // of every query and query every atom.

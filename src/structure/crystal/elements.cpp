@@ -2,10 +2,10 @@
 #include <cmath>
 #include <string>
 
-#include "element_tables.h"
-#include "fatal.h"
+#include "crystal/element_tables.h"
 #include "fileio.h"
-#include "text_format.h"
+#include "util/fatal.h"
+#include "util/text_format.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include "cell_list.h"
-#include "decimal_text.h"
-#include "fatal.h"
+#include "crystal/cell_list.h"
 #include "fileio.h"
-#include "name_edits.h"
-#include "parallel.h"
-#include "run_step.h"
-#include "text_format.h"
-#include "vec3.h"
+#include "util/decimal_text.h"
+#include "util/fatal.h"
+#include "util/name_edits.h"
+#include "util/parallel.h"
+#include "util/run_step.h"
+#include "util/text_format.h"
+#include "util/vec3.h"
 
 namespace {
 

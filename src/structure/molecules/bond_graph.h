@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "cell_list.h"
+#include "crystal/cell_list.h"
 
 // For each atom m, the atoms i != m whose per-axis nearest image (the separation's displacement)
 // is shorter than the larger of the separation's bonding bound and the joining's bound plus

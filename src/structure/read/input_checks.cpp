@@ -1,6 +1,6 @@
-#include "input_checks.h"
+#include "read/input_checks.h"
 
-#include "fatal.h"
+#include "util/fatal.h"
 
 void fatal_input_not_opened(const FatalPlace& place, const std::string& path) {
   fatal_error(place, "", "Failed to open input file \"" + path + "\"\n");

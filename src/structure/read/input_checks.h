@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "fatal_places.h"
-#include "vector_matrix.h"  // all_finite, the readers' check of each position
+#include "util/fatal_places.h"
+#include "util/vector_matrix.h"  // all_finite, the readers' check of each position
 
 // Fatal (status 255, message on standard error): "Failed to open input file "<path>"".
 [[noreturn]] void fatal_input_not_opened(const FatalPlace& place, const std::string& path);

@@ -10,15 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include "bond_graph.h"
-#include "element_tables.h"
-#include "fatal.h"
+#include "crystal/element_tables.h"
 #include "fileio.h"
-#include "input_checks.h"
-#include "parallel.h"
-#include "read_cif_loops.h"
-#include "read_text.h"
-#include "text_format.h"
+#include "molecules/bond_graph.h"
+#include "read/input_checks.h"
+#include "read/read_cif_loops.h"
+#include "read/read_text.h"
+#include "util/fatal.h"
+#include "util/parallel.h"
+#include "util/text_format.h"
 
 namespace {
 

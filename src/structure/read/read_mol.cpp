@@ -1,18 +1,18 @@
 // MDL mol reader: header, counts line, then V2000 atom lines or the V3000 body.
-#include "read_mol.h"
+#include "read/read_mol.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "decimal_text.h"
-#include "fatal.h"
 #include "fileio.h"
-#include "input_checks.h"
-#include "read_text.h"
-#include "text_format.h"
-#include "trim.h"
+#include "read/input_checks.h"
+#include "read/read_text.h"
+#include "util/decimal_text.h"
+#include "util/fatal.h"
+#include "util/text_format.h"
+#include "util/trim.h"
 
 namespace {
 

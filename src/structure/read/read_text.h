@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fatal_places.h"
+#include "util/fatal_places.h"
 
 // An input file open for reading, closed when read or destroyed (also when a fatal error unwinds).
 // Fatal at open_place ("Failed to open input file "<path>"") when the path cannot be opened or is

@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "bond_graph.h"
-#include "cell_list.h"
-#include "fatal.h"
+#include "crystal/cell_list.h"
 #include "fileio.h"
-#include "input_checks.h"
-#include "parallel.h"
+#include "molecules/bond_graph.h"
+#include "read/input_checks.h"
+#include "util/fatal.h"
+#include "util/parallel.h"
 
 namespace {
 

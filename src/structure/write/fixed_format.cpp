@@ -1,4 +1,4 @@
-#include "fixed_format.h"
+#include "write/fixed_format.h"
 
 #include <array>
 #include <charconv>

@@ -2,9 +2,9 @@
 #ifndef FILEIO_OPEN_OUTPUT_H
 #define FILEIO_OPEN_OUTPUT_H
 
-#include "fatal_places.h"
-#include "output_file.h"
-#include "portable.h"
+#include "util/fatal_places.h"
+#include "util/output_file.h"
+#include "util/portable.h"
 #include "verbose_switch.h"
 
 // Places at which the structure library reports an output file that failed after it opened.

@@ -1,4 +1,4 @@
-#include "ordered_rows.h"
+#include "write/ordered_rows.h"
 
 #include <unistd.h>
 

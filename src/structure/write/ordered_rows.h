@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "parallel.h"
+#include "util/parallel.h"
 
 // Items whose rows one chunk formats (about 150 KB of CIF rows).
 constexpr size_t kRowChunkItems = 2048;

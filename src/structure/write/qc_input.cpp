@@ -3,8 +3,8 @@
 #include <string>
 
 #include "fileio.h"
-#include "open_output.h"
-#include "qc_input.h"
+#include "write/open_output.h"
+#include "write/qc_input.h"
 
 OutputFile open_qc_input(const char* path, const FatalPlace& place) {
   return open_output_file(path, place, OpenFailure::kBareOnStderr);

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "fatal_places.h"
-#include "output_file.h"
+#include "util/fatal_places.h"
+#include "util/output_file.h"
 
 // Charge and multiplicity of every single-point (HL) input: a neutral singlet.
 const char* const kNeutralSinglet = "0 1";

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "cif_atom_row.h"
-#include "cif_block_name.h"
-#include "element_tables.h"
+#include "crystal/element_tables.h"
 #include "fileio.h"
-#include "fixed_format.h"
-#include "open_output.h"
-#include "ordered_rows.h"
-#include "text_format.h"
-#include "vector_matrix.h"
+#include "util/text_format.h"
+#include "util/vector_matrix.h"
+#include "write/cif_atom_row.h"
+#include "write/cif_block_name.h"
+#include "write/fixed_format.h"
+#include "write/open_output.h"
+#include "write/ordered_rows.h"
 
 namespace {
 

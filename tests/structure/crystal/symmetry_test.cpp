@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "bond_graph.h"
 #include "cell_fixture.h"
-#include "cell_list.h"
+#include "crystal/cell_list.h"
 #include "death.h"
 #include "fileio.h"
-#include "parallel.h"
+#include "molecules/bond_graph.h"
+#include "util/parallel.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bond_search.h"
+#include "molecules/bond_search.h"
 
 #include <gtest/gtest.h>
 

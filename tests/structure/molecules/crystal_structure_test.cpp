@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "bond_graph.h"
 #include "death.h"
 #include "fileio.h"
-#include "parallel.h"
+#include "molecules/bond_graph.h"
 #include "temp_dir.h"
-#include "vector_matrix.h"
+#include "util/parallel.h"
+#include "util/vector_matrix.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "death.h"
-#include "parallel.h"
-#include "read_cif_loops.h"
-#include "read_text.h"
+#include "read/read_cif_loops.h"
+#include "read/read_text.h"
 #include "text_columns.h"
-#include "trim.h"
+#include "util/parallel.h"
+#include "util/trim.h"
 
 namespace {
 

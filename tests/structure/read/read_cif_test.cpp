@@ -7,10 +7,10 @@
 
 #include "death.h"
 #include "fileio.h"
-#include "parallel.h"
 #include "temp_dir.h"
 #include "text_columns.h"
-#include "trim.h"
+#include "util/parallel.h"
+#include "util/trim.h"
 
 namespace {
 

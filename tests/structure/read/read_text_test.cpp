@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "death.h"
-#include "fatal.h"
 #include "fileio.h"
-#include "parallel.h"
-#include "read_text.h"
+#include "read/read_text.h"
 #include "temp_dir.h"
+#include "util/fatal.h"
+#include "util/parallel.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "death.h"
 #include "fileio.h"
-#include "parallel.h"
 #include "temp_dir.h"
+#include "util/parallel.h"
 
 namespace {
 

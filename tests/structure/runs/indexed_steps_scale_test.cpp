@@ -21,11 +21,11 @@
 #include <utility>
 #include <vector>
 
-#include "bond_graph.h"
+#include "molecules/bond_graph.h"
 #include "death.h"
-#include "cell_list.h"
+#include "crystal/cell_list.h"
 #include "fileio.h"
-#include "parallel.h"
+#include "util/parallel.h"
 #include "temp_dir.h"
 
 namespace {

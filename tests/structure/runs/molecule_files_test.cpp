@@ -8,7 +8,7 @@
 #include "death.h"
 #include "fileio.h"
 #include "temp_dir.h"
-#include "text_format.h"
+#include "util/text_format.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Fixed-point fields are formatted through an integer path that must round the exact binary value
 // as printf does, and hand the cases it cannot decide (ties, huge values) to the slow path.
-#include "fixed_format.h"
+#include "write/fixed_format.h"
 
 #include <gtest/gtest.h>
 

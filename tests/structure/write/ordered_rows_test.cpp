@@ -1,6 +1,6 @@
 // Rows formatted in chunks, on several threads for many items, reach the stream in item order;
 // a stop at an item or an exception in a chunk ends the writing as one thread would.
-#include "ordered_rows.h"
+#include "write/ordered_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "parallel.h"
 #include "temp_dir.h"
+#include "util/parallel.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // A writer's rows pass through one large buffer: what reaches the stream must keep the order of
 // the stdio writes before it and of every row, across any number of full buffers.
-#include "row_buffer.h"
+#include "write/row_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -14,10 +14,10 @@
 #include "cell_fixture.h"
 #include "death.h"
 #include "fileio.h"
-#include "ordered_rows.h"
-#include "parallel.h"
 #include "temp_dir.h"
 #include "tmpfs_mount.h"
+#include "util/parallel.h"
+#include "write/ordered_rows.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cif_block_name.h"
+#include "write/cif_block_name.h"
 #include "cell_fixture.h"
 #include "death.h"
 #include "fileio.h"

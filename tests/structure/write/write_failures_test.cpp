@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "death.h"
-#include "fatal.h"
 #include "fileio.h"
 #include "temp_dir.h"
 #include "tmpfs_mount.h"
+#include "util/fatal.h"
 
 namespace {
 
