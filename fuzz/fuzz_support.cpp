@@ -11,6 +11,8 @@
 
 #include "util/fatal.h"
 
+using namespace durezuzir;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -6,6 +6,8 @@
 #include "util/fatal.h"
 #include "util/output_target.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // XYZ copy of the structure, always written into the working directory.

@@ -2,6 +2,8 @@
 #include "fileio.h"
 #include "programs/program_shell.h"
 
+using namespace durezuzir;
+
 int main(int argc, char** argv) {
   const UsageText usage = {"Make the input cif file to output cif file with space group P1",
                            "input.cif output_P1.cif [opts]", "    -verbose  : output verbosely"};

@@ -1,6 +1,8 @@
 // xyzsplit: a CIF crystal becomes one XYZ file per whole molecule of its unit cell.
 #include "programs/program_shell.h"
 
+using namespace durezuzir;
+
 int main(int argc, char** argv) {
   const UsageText usage = {"Split cif crystal file to separated xyz files.",
                            "input.cif [outstub] [opts]",

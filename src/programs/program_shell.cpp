@@ -11,6 +11,8 @@
 #include "util/signal_cleanup.h"
 #include "util/trim.h"
 
+namespace durezuzir {
+
 namespace {
 
 // Exit status of a run that printed the usage text on request.
@@ -97,3 +99,5 @@ int run_split_program(int argc, char** argv, const UsageText& usage, const char*
   print_progress_line("Successfully done.");
   return 0;
 }
+
+}  // namespace durezuzir

@@ -7,6 +7,8 @@
 #include "fileio.h"
 #include "util/run_step.h"
 
+namespace durezuzir {
+
 // What the option scan found over all arguments, positional ones included.
 struct ShellOptions {
   bool verbose = false;  // an argument began with "-verbose"
@@ -54,5 +56,7 @@ using SplitStep = void (FileIO::*)(const char* cif_path, const char* out_stub, b
 // by the input's stub; what names the kind of files in the progress line.
 int run_split_program(int argc, char** argv, const UsageText& usage, const char* what,
                       SplitStep split);
+
+}  // namespace durezuzir
 
 #endif

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+using namespace durezuzir;
+
 namespace {
 
 // Print block of every ORCA single-point input (140 characters).

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "crystal/sym_op.h"
 #include "util/vec3.h"
 
 // A list of short texts kept in one shared character buffer, for the columns of a CIF loop (a
@@ -157,14 +158,6 @@ struct Atoms {
   TextColumn fract_z;      // _atom_site_fract_z
 };
 
-// One symmetry operation on fractional positions: p -> rot p + trans.
-struct SymOp {
-  double rot[3][3];
-  double trans[3];
-  // Row r: ((rot[r][0] x + rot[r][1] y) + rot[r][2] z) + trans[r], unwrapped.
-  Vec3 apply(const Vec3& p) const;
-};
-
 // Text columns of a CIF geometric-bond loop.
 struct Bonds {
   TextColumn label_1;          // _geom_bond_atom_site_label_1
@@ -174,9 +167,11 @@ struct Bonds {
   TextColumn bond_type;        // _ccdc_geom_bond_type
 };
 
+namespace durezuzir {
 class CellBondGraph;     // molecules/bond_graph.h
 class PeriodicCellList;  // crystal/cell_list.h
 struct RadiusSplit;      // crystal/cell_list.h
+}  // namespace durezuzir
 
 class FileIO {
  public:
@@ -200,7 +195,7 @@ class FileIO {
   void read_data_cif(const char* path, bool verbose);
   // The same, returning the near pairs of the unit-cell atoms for the joining (see
   // separate_molecules).
-  std::optional<CellBondGraph> read_cif_crystal(const char* path, bool verbose);
+  std::optional<durezuzir::CellBondGraph> read_cif_crystal(const char* path, bool verbose);
 
   // --- Reading a PDB file (read/read_pdb.cpp) ---
   // Cell from the CRYST1 line, atoms from the ATOM lines (fixed columns); no expansion.
@@ -299,14 +294,14 @@ class FileIO {
   // text does not give stay as the caller cleared them); translations wrapped one step. Fatal
   // (status 255) for a text of neither form, with fewer than three components, or with a
   // symbolic component holding a letter other than x, y, z and a number's exponent.
-  void ParseTransformString(const std::string& text, SymOp& op) const;
+  void ParseTransformString(const std::string& text, durezuzir::SymOp& op) const;
   // Expands the atoms by every operation of spacegroup_ops into the unit cell (copy o*n + a),
   // removes overlapping copies and replaces natoms_cif, cif_atypes, cif_bond_radius, cif_x_s and
   // cif_x (whose values the caller computes). nfract_tags: fractional tags the reader met.
   void make_spacegroup_P1(int nfract_tags);
   // The same, returning the separation's cell list of the unit-cell atoms when every copy stayed
   // (it found the overlaps), for separate_molecules.
-  std::optional<PeriodicCellList> expand_to_P1();
+  std::optional<durezuzir::PeriodicCellList> expand_to_P1();
   // Operation o of spacegroup_ops applied to the atoms of from, wrapped one step, into copies
   // o * n on of to (n atoms in from; from and to may be one array). Fatal for a position out of
   // range.
@@ -319,12 +314,13 @@ class FileIO {
   void drop_removed_copies(const std::vector<char>& removed, int nkept);
   // True when two fractional positions coincide: displacement brought into [-0.5, 0.5] by whole
   // steps (wrap_displacement_full), squared length below 1e-6.
-  static bool copies_overlap(const Vec3& pi, const Vec3& pj);
+  static bool copies_overlap(const durezuzir::Vec3& pi, const durezuzir::Vec3& pj);
   // Marks (1) every copy that overlaps an earlier unmarked copy; returns the number marked. The
   // overlapping pairs are found bin by bin in cells (any cell list of the copies) where it meets
   // each pair once and no bin is crowded, else by a pass in copy order over a list of their own.
   static int mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
-                                     const PeriodicCellList& cells, std::vector<char>& removed);
+                                     const durezuzir::PeriodicCellList& cells,
+                                     std::vector<char>& removed);
 
   // --- Separation into molecules (molecules/molecules.cpp, near pairs: bond_graph.cpp) ---
   // Bonding test of the separation: fractional displacement brought into [-0.5, 0.5], made
@@ -337,7 +333,7 @@ class FileIO {
   void check_cell_crowding(int natoms) const;
   // The separation's cell list (bonding_cell_list) of the natoms_cif atoms of cif_x_s, whose
   // radii split_wide_radii gave radii.
-  PeriodicCellList separation_cell_list(const RadiusSplit& radii) const;
+  durezuzir::PeriodicCellList separation_cell_list(const durezuzir::RadiusSplit& radii) const;
   // One search step: the lowest-numbered unassigned atom bonded to any member (partner: first
   // member in join order); with no members the lowest unassigned atom. -1, -1, 9999.99 if none.
   void find_bond_atom(int natoms, const int* unassigned, int nmembers, const int* members,
@@ -348,15 +344,15 @@ class FileIO {
   // The same with cells, the separation_cell_list of the unit-cell atoms as they are (built here
   // when empty). The molecules grow from the near pairs listed once, which are returned for the
   // joining, or through cells where the crystal is not listed (then empty).
-  std::optional<CellBondGraph> separate_molecules(bool verbose,
-                                                  std::optional<PeriodicCellList> cells);
+  std::optional<durezuzir::CellBondGraph> separate_molecules(
+      bool verbose, std::optional<durezuzir::PeriodicCellList> cells);
 
   // --- Whole molecules (molecules/whole_molecule.cpp) ---
   // Bonding test of the joining: raw displacement first, then the wrapped image. Returns true
   // when bonded, with the length in *dist and the place atom i takes in xi_new (its own place,
   // or the image next to m); x_s is not changed.
   bool molecule_atoms_bonded(const double* x_s, const double* radii, int i, int m, double* dist,
-                             Vec3* xi_new) const;
+                             durezuzir::Vec3* xi_new) const;
   // One joining step: lowest-numbered unplaced atom bonded to any member, moved next to its
   // partner when bonded through the wrapped image; -1, -1, 9999.99 if none.
   void find_bond_atom_one(int natoms, double* x_s, const double* radii, const int* unplaced,
@@ -371,7 +367,7 @@ class FileIO {
   // ucell_mol_atoms order, which near_pairs must list): the candidates of each step come from
   // near_pairs. Without verbose output the molecules are joined on all threads; a failure is
   // reported for the first failing molecule, as one after another would.
-  void make_listed_molecules_whole(const CellBondGraph& near_pairs, bool verbose);
+  void make_listed_molecules_whole(const durezuzir::CellBondGraph& near_pairs, bool verbose);
   // The joining of make_whole_molecule, in the order of repeated find_bond_atom_one steps (found
   // through a periodic cell list): moves atoms next to their partners; returns the atoms placed.
   // When atoms are left over and placed_marks is given, it gets one mark per atom (nonzero:
@@ -391,7 +387,7 @@ class FileIO {
   // the CIF reading listed (empty: through a cell list per molecule). They are freed once the
   // molecules are whole.
   void read_crystal_strcuture_files(bool verbose, bool write_bond_files,
-                                    std::optional<CellBondGraph> near_pairs);
+                                    std::optional<durezuzir::CellBondGraph> near_pairs);
   // Tail shared by both input modes: rebuild_cell_lattice, then the bond-list and cell-vector
   // files when write_bond_files is set.
   void finish_structure(bool write_bond_files);
@@ -482,7 +478,7 @@ class FileIO {
   // The atoms of the CIF file just read, expanded to P1 (overlaps removed), their Cartesian
   // positions and their molecules; returns the near pairs for the joining (see
   // separate_molecules).
-  std::optional<CellBondGraph> build_unit_cell(bool verbose);
+  std::optional<durezuzir::CellBondGraph> build_unit_cell(bool verbose);
 
   // --- Conversion drivers (runs/drivers.cpp) ---
   // Driver pattern: read_data_cif, input_mode 2, read_crystal_strcuture_files (whole molecules).

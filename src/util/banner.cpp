@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace durezuzir;
+
 namespace {
 
 constexpr char kProductText[] = "durezuzir-calculation utility, crystal converters version 1.0";

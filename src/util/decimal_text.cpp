@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace durezuzir {
+
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -56,3 +58,5 @@ double leading_decimal(const std::string& text) {
   while (start < text.size() && is_c_space(text[start])) start++;
   return decimal_number_value(text, start, decimal_number_end(text, start));
 }
+
+}  // namespace durezuzir

@@ -7,6 +7,8 @@
 #include "util/output_file.h"
 #include "util/text_format.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // Places of a dump whose file failed after it opened (status 255).

@@ -6,6 +6,8 @@
 
 #include "util/parallel.h"
 
+namespace durezuzir {
+
 namespace {
 
 FatalHook g_fatal_hook = nullptr;
@@ -77,3 +79,4 @@ void add_fatal_cleanup(FatalCleanup cleanup) {
   cleanups.push_back(cleanup);
 }
 
+}  // namespace durezuzir

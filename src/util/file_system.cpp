@@ -13,6 +13,8 @@
 #include "util/fatal.h"
 #include "util/text_format.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // Mode of a directory made by create_directory (the umask still applies).
@@ -142,7 +144,7 @@ void get_date(int* month, int* day, int* year) {
   *year = t.tm_year + kTmYearBase;
 }
 
-void format_date_time(const struct tm& t, char* buf, size_t size) {
+void durezuzir::format_date_time(const struct tm& t, char* buf, size_t size) {
   if (buf == nullptr || size == 0) return;
   const int year = t.tm_year > INT_MAX - kTmYearBase ? INT_MAX : t.tm_year + kTmYearBase;
   // Day name, month name, day, hh:mm:ss, year; a text longer than the buffer is cut to fit.

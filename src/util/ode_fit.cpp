@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+using namespace durezuzir;
+
 namespace {
 
 // Smallest |determinant| of the normal equations that counts as a fit (just below 2^-53).

@@ -18,6 +18,8 @@
 #include "util/signal_cleanup.h"
 #include "util/text_format.h"
 
+namespace durezuzir {
+
 struct OutputFileState {
   std::string path;    // as the caller named it, in every message
   std::string target;  // the file that the temporary replaces: path with its links followed
@@ -242,3 +244,5 @@ void OutputFile::commit() {
   state->temp.clear();
   forget(state);
 }
+
+}  // namespace durezuzir

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace durezuzir {
+
 namespace {
 
 // The folder part of path with its closing "/", empty for a bare name (the working directory).
@@ -114,3 +116,5 @@ bool same_replaced_file(const std::string& a, const std::string& b) {
          ::stat(folder_or_here(tb.path).c_str(), &fb) == 0 && fa.st_dev == fb.st_dev &&
          fa.st_ino == fb.st_ino;
 }
+
+}  // namespace durezuzir

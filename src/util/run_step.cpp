@@ -6,6 +6,8 @@
 
 #include "util/fatal.h"
 
+namespace durezuzir {
+
 namespace {
 
 // The step named last on this thread and its file; a thread of a parallel loop names none.
@@ -62,3 +64,5 @@ void fatal_out_of_memory() {
   }
   fatal_error_without_copy(place::kOutOfMemory, "", report);
 }
+
+}  // namespace durezuzir

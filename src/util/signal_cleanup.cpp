@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstring>
 
+namespace durezuzir {
+
 namespace {
 
 // A slot goes free -> filling (its path being copied) -> armed -> free; the handler takes an
@@ -89,3 +91,5 @@ CleanupSignalsHeld::CleanupSignalsHeld() {
 }
 
 CleanupSignalsHeld::~CleanupSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+}  // namespace durezuzir

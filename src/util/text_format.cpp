@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace durezuzir {
+
 std::string strprintf(const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -24,3 +26,5 @@ std::string strprintf(const char* format, ...) {
   va_end(args);
   return out;
 }
+
+}  // namespace durezuzir

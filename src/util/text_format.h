@@ -6,6 +6,10 @@
 
 #include "util/portable.h"
 
+namespace durezuzir {
+
 std::string strprintf(const char* format, ...) CV_PRINTF_FORMAT(1, 2);
+
+}  // namespace durezuzir
 
 #endif

@@ -24,6 +24,8 @@
 #include "molecules/bond_graph.h"
 #include "run_program.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // Wall time a hostile run may take: seconds in an optimised build, more under the sanitizers.

@@ -16,6 +16,8 @@
 #include "programs/program_heap.h"
 #include "run_program.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // The system's transparent-huge-page mode: "always", "madvise" or "never" (empty if unknown).

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace durezuzir;
+
 namespace {
 
 std::vector<std::string> banner_lines() {

@@ -13,6 +13,8 @@
 #include "death.h"
 #include "util/fatal.h"
 
+using namespace durezuzir;
+
 namespace {
 
 using PlaceKey = std::tuple<std::string, int, int>;  // unit, number (0: none), status

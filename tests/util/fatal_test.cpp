@@ -9,6 +9,8 @@
 #include "death.h"
 #include "util/parallel.h"
 
+using namespace durezuzir;
+
 TEST(FatalErrorDeathTest, PrintsHeaderMessageAndEndsWithStatus) {
   EXPECT_FATAL(fatal_error("cvutil", 592, 255, "Determinant of matrix is zero.\n"), 255,
                "\nERROR  durezuzir : cvutil : line 592 : \nDeterminant of matrix is zero.\n");

@@ -16,6 +16,8 @@
 #include "scoped_cwd.h"
 #include "temp_dir.h"
 
+using namespace durezuzir;
+
 namespace {
 
 bool is_directory(const std::string& path) {

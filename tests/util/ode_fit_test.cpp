@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace durezuzir;
+
 namespace {
 
 // Arguments of every call of a recording derivative function.

@@ -19,6 +19,8 @@
 #include "tmpfs_mount.h"
 #include "util/fatal.h"
 
+using namespace durezuzir;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -9,6 +9,8 @@
 #include "scoped_cwd.h"
 #include "temp_dir.h"
 
+using namespace durezuzir;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+using namespace durezuzir;
+
 // Allocations on a thread that armed them fail from the given one on: the loops must survive
 // memory that runs out wherever they allocate. Sanitized builds keep the sanitizer's operators.
 namespace {

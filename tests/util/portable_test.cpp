@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+using namespace durezuzir;
+
 TEST(LowestSetBit, TheInstructionAndThePlainScanAgree) {
   struct Case {
     uint64_t word;

@@ -15,6 +15,8 @@
 #include "util/fatal.h"
 #include "util/parallel.h"
 
+using namespace durezuzir;
+
 namespace {
 
 [[noreturn]] void run_out() { throw std::bad_alloc(); }

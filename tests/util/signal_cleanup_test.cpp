@@ -16,6 +16,8 @@
 #include "temp_dir.h"
 #include "util/output_file.h"
 
+using namespace durezuzir;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -5,6 +5,8 @@
 
 #include "util/text_format.h"
 
+using namespace durezuzir;
+
 namespace {
 
 TEST(Strprintf, GivesTheWholeTextAtEveryLength) {

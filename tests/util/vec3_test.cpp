@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+using namespace durezuzir;
+
 namespace {
 
 // The skipped root must never change a decision: bounds at, just around and far from the length.

@@ -8,6 +8,8 @@
 
 #include "death.h"
 
+using namespace durezuzir;
+
 namespace {
 
 using Mat3 = double[3][3];

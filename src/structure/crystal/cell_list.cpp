@@ -11,6 +11,8 @@
 #include "util/text_format.h"
 #include "util/vec3.h"
 
+namespace durezuzir {
+
 namespace {
 
 // Relative and absolute (fractional) widening of the bounds: covers the rounding of the inverse
@@ -335,3 +337,5 @@ std::vector<BinFill> PeriodicCellList::fullest_bins() const {
   }
   return fills;
 }
+
+}  // namespace durezuzir

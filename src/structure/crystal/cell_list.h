@@ -19,6 +19,8 @@
 #include "util/portable.h"
 #include "util/vec3.h"
 
+namespace durezuzir {
+
 // Radii above this (angstrom), or not a number, reach beyond any bin: such atoms are candidates
 // of every query and query every atom.
 constexpr double kWideRadius = 5.0;
@@ -470,5 +472,7 @@ bool find_crowded_bin(const PeriodicCellList& cells, double volume, BinFill* cro
 // candidates.
 PeriodicCellList bonding_cell_list(const double latt[3][3], double bond_factor, const double* x_s,
                                    int natoms, const RadiusSplit& split);
+
+}  // namespace durezuzir
 
 #endif

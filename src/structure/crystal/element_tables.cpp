@@ -3,6 +3,8 @@
 
 #include <array>
 
+using namespace durezuzir;
+
 // Row 0 is a placeholder; rows 1 to 103 are hydrogen to lawrencium.
 const ElementEntry Elements_m[kElementRows] = {
     {{' ', ' '}, 0.0, 180, ""},
@@ -129,7 +131,7 @@ const double nw_elem_radius_m[kNwRadiusEntries] = {
     1.3, 1.3,
 };
 
-const double* covalent_radii() {
+const double* durezuzir::covalent_radii() {
   static const std::array<double, kElementRows> radii = [] {
     std::array<double, kElementRows> r{};
     for (int i = 0; i < kElementRows; i++) {

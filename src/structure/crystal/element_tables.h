@@ -2,6 +2,8 @@
 #ifndef FILEIO_ELEMENT_TABLES_H
 #define FILEIO_ELEMENT_TABLES_H
 
+namespace durezuzir {
+
 constexpr int kElementRows = 104;      // rows 0 (placeholder) to 103 (lawrencium)
 constexpr int kNwRadiusEntries = 106;  // entries 104 and 105 have no element row
 
@@ -13,15 +15,17 @@ struct ElementEntry {
   const char* name;  // upper-case English name; empty for row 0
 };
 
-extern const ElementEntry Elements_m[kElementRows];
-
-// Bonding radius in angstrom for splitting a unit cell into molecules; entry 0 is 99999.99.
-extern const double nw_elem_radius_m[kNwRadiusEntries];
-
 // Covalent radii of Elements_m are stored in these units per angstrom.
 constexpr double kCovRadiusUnitsPerAngstrom = 250.0;
 
 // Covalent radius in angstrom of each row of Elements_m (cov_radius over its units).
 const double* covalent_radii();
+
+}  // namespace durezuzir
+
+extern const durezuzir::ElementEntry Elements_m[durezuzir::kElementRows];
+
+// Bonding radius in angstrom for splitting a unit cell into molecules; entry 0 is 99999.99.
+extern const double nw_elem_radius_m[durezuzir::kNwRadiusEntries];
 
 #endif

@@ -7,6 +7,8 @@
 #include "util/fatal.h"
 #include "util/text_format.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // Radius given for a symbol that no row holds (one digit less than the placeholder of entry 0).

@@ -10,6 +10,8 @@
 #include "util/vec3.h"
 #include "util/vector_matrix.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // Cosines and sine of one cell, and the two terms under the square root of the c column.

@@ -20,6 +20,8 @@
 #include "util/text_format.h"
 #include "util/vec3.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // Two copies coincide when their wrapped fractional displacement has a squared length below this.
@@ -161,7 +163,7 @@ void print_operation(const std::string& text, const SymOp& op) {
 
 }  // namespace
 
-Vec3 SymOp::apply(const Vec3& p) const {
+Vec3 durezuzir::SymOp::apply(const Vec3& p) const {
   const Vec3 r = mul(rot, p);
   return {r.x + trans[0], r.y + trans[1], r.z + trans[2]};
 }

@@ -10,6 +10,8 @@
 #include "util/parallel.h"
 #include "util/vec3.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // Whether every atom may be listed: binned near the cell by the separation's list (so finite,

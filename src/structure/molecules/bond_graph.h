@@ -10,6 +10,8 @@
 
 #include "crystal/cell_list.h"
 
+namespace durezuzir {
+
 // For each atom m, the atoms i != m whose per-axis nearest image (the separation's displacement)
 // is shorter than the larger of the separation's bonding bound and the joining's bound plus
 // kJoinSlackFraction of the cell, each flagged when it passes the separation's exact test. Both
@@ -106,5 +108,7 @@ class CellBondGraph {
   std::vector<uint32_t> start_;
   std::vector<uint32_t> near_;
 };
+
+}  // namespace durezuzir
 
 #endif

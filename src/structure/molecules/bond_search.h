@@ -10,6 +10,8 @@
 #include "util/portable.h"
 #include "util/vec3.h"
 
+namespace durezuzir {
+
 // Molecules per chunk of the steps that run molecule by molecule on all threads (copies,
 // joining, Cartesian values): a few thousand atoms of small molecules.
 constexpr size_t kMoleculesPerChunk = 512;
@@ -167,5 +169,7 @@ class JoinFrontier {
   std::vector<uint8_t> partners_;
   LowestFirstSet queue_;
 };
+
+}  // namespace durezuzir
 
 #endif

@@ -17,6 +17,8 @@
 #include "util/vec3.h"
 #include "util/vector_matrix.h"
 
+using namespace durezuzir;
+
 namespace {
 
 const int kCrystalMode = 2;

@@ -15,6 +15,8 @@
 #include "util/text_format.h"
 #include "util/vec3.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // Cartesian displacement from unit-cell atom i to atom m, each fractional axis wrapped to its

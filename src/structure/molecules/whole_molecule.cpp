@@ -14,6 +14,8 @@
 #include "util/text_format.h"
 #include "util/vec3.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // A centre component within [L, U] (fractional units) counts as inside the cell.

@@ -20,6 +20,8 @@
 #include "util/parallel.h"
 #include "util/text_format.h"
 
+using namespace durezuzir;
+
 namespace {
 
 void print_summary(const FileIO& io) {

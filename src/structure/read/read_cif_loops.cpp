@@ -17,6 +17,8 @@
 #include "util/text_format.h"
 #include "util/trim.h"
 
+namespace durezuzir {
+
 const char* const kCifCellTags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
                                      "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
 
@@ -649,3 +651,5 @@ void CifScanner::fatal_row(RowStop stop, const FatalPlace& place, const RowColum
                   "\" holds more values than the loop's " + std::to_string(cols.max_values) +
                   " tags (one row per line): " + row + "\n");
 }
+
+}  // namespace durezuzir

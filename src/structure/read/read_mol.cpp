@@ -14,6 +14,8 @@
 #include "util/text_format.h"
 #include "util/trim.h"
 
+using namespace durezuzir;
+
 namespace {
 
 const size_t kMinCountsLength = 6;
@@ -28,6 +30,8 @@ const FixedColumns kCoordCols[3] = {{1, 10}, {11, 10}, {21, 10}};
 const FixedColumns kSymbolCols = {32, 3};
 
 }  // namespace
+
+namespace durezuzir {
 
 void mol_ensure_entry(FileIO& io, int i) {
   if (i < 0) fatal_error(place::kMolNegativeIndex, strprintf("Molecule index %d is negative\n", i));
@@ -53,6 +57,8 @@ int mol_element_index(FileIO& io, const std::string& symbol) {
                           symbol.c_str(), io.mol_read_line, io.mol_read_path.c_str()));
   return atype;
 }
+
+}  // namespace durezuzir
 
 namespace {
 

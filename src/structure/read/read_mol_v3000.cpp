@@ -13,6 +13,8 @@
 #include "util/text_format.h"
 #include "util/trim.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // A V3000 line longer than this is not read.

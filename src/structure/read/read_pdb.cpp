@@ -16,6 +16,8 @@
 #include "util/text_format.h"
 #include "util/trim.h"
 
+using namespace durezuzir;
+
 namespace {
 
 const char* const kAtomRecord = "ATOM";

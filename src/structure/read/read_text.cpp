@@ -19,6 +19,8 @@
 #include "util/text_format.h"
 #include "verbose_switch.h"
 
+namespace durezuzir {
+
 namespace {
 
 // Bytes asked of one read call.
@@ -252,3 +254,5 @@ void print_reading_file(const char* path) {
   std::printf("Reading file \"%s\"... \n", path);
   std::fflush(stdout);
 }
+
+}  // namespace durezuzir

@@ -10,6 +10,8 @@
 
 #include "util/fatal_places.h"
 
+namespace durezuzir {
+
 // An input file open for reading, closed when read or destroyed (also when a fatal error unwinds).
 // Fatal at open_place ("Failed to open input file "<path>"") when the path cannot be opened or is
 // a folder. Reading is fatal 5620 when a read fails (the reason named) and 5621 when memory runs
@@ -81,5 +83,7 @@ void print_reading_file(const char* path);
 
 // Prints the six cell lines of a reader's summary (a, b, c, alpha, beta, gamma) on standard output.
 void print_cell_lines(const double* cell);
+
+}  // namespace durezuzir
 
 #endif

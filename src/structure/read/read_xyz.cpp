@@ -12,6 +12,8 @@
 #include "util/trim.h"
 #include "util/words.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // One line with its line feed removed and, for CR LF files, its carriage return too; fatal for a

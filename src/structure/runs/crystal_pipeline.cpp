@@ -11,6 +11,8 @@
 #include "util/fatal.h"
 #include "util/parallel.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // cif_x = latt3x3 x cif_x_s for every atom; fatal for the first position beyond the doubles.

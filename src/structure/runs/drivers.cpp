@@ -11,6 +11,8 @@
 #include "util/text_format.h"
 #include "write/row_pointers.h"
 
+using namespace durezuzir;
+
 // The near pairs that the reading lists go to the joining of the molecules.
 void FileIO::read_crystal_molecules(const char* cif_path, bool verbose, bool write_bond_files) {
   std::optional<CellBondGraph> near_pairs;

@@ -10,6 +10,8 @@
 #include "util/fatal.h"
 #include "util/text_format.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // Two compared values differ when their absolute difference is above this (same units as the

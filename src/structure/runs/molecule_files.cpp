@@ -11,6 +11,8 @@
 #include "util/vec3.h"
 #include "util/vector_matrix.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // Angle between two vectors in degrees, from their dot product and lengths. Rounding can carry

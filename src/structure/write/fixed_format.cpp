@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+namespace durezuzir {
+
 namespace {
 
 using FixedWriter = char* (*)(char* p, double v, int width);
@@ -37,3 +39,5 @@ char* put_fixed(char* p, double v, int width, int precision) {
   }
   return put_fixed_exact(p, v, width, precision);
 }
+
+}  // namespace durezuzir

@@ -8,6 +8,8 @@
 #include "util/fatal.h"
 #include "util/text_format.h"
 
+namespace durezuzir {
+
 namespace {
 
 std::string open_failure_message(const char* path, OpenFailure failure) {
@@ -50,3 +52,5 @@ void progress_line(const char* format, ...) {
   va_end(args);
   std::fflush(stdout);
 }
+
+}  // namespace durezuzir

@@ -7,6 +7,8 @@
 #include "util/portable.h"
 #include "verbose_switch.h"
 
+namespace durezuzir {
+
 // Places at which the structure library reports an output file that failed after it opened.
 constexpr OutputFilePlaces kFileioOutputPlaces = {
     place::kOutputWriteFailed, place::kOutputRenameFailed, place::kOutputTempFailed};
@@ -29,5 +31,7 @@ void refuse_empty_output_name(const char* path, const FatalPlace& place, OpenFai
 
 // Prints a writer's progress line and flushes, only when bverbose_local is on.
 void progress_line(const char* format, ...) CV_PRINTF_FORMAT(1, 2);
+
+}  // namespace durezuzir
 
 #endif

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+namespace durezuzir {
+
 namespace {
 
 // Writes the text straight to the file, past the stream's buffer (emptied first), as the text is
@@ -82,3 +84,5 @@ void ChunkQueue::fail() {
 void ChunkQueue::wake_all() {
   for (std::condition_variable& freed : freed_) freed.notify_all();
 }
+
+}  // namespace durezuzir

@@ -14,6 +14,8 @@
 
 #include "util/parallel.h"
 
+namespace durezuzir {
+
 // Items whose rows one chunk formats (about 150 KB of CIF rows).
 constexpr size_t kRowChunkItems = 2048;
 // Fewer items are formatted on the calling thread alone: starting threads would cost more.
@@ -116,5 +118,7 @@ size_t write_rows_in_order(FILE* fp, size_t n, size_t row_bytes, Format format) 
   }
   return n;
 }
+
+}  // namespace durezuzir
 
 #endif

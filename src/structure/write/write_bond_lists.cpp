@@ -11,6 +11,8 @@
 #include "util/vec3.h"
 #include "write/open_output.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // Bonded pairs (i < j, from 0) of one whole molecule by the covalent radii, no periodic images.

@@ -18,6 +18,8 @@
 #include "write/open_output.h"
 #include "write/ordered_rows.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // Block name of an empty identifier: the object's default identifier.
@@ -256,6 +258,8 @@ OutputFile open_cif_output(const char* path, const FatalPlace& place) {
 
 }  // namespace
 
+namespace durezuzir {
+
 std::string cif_block_name(const std::string& identifier) {
   std::string name = identifier.substr(0, identifier.find('\0'));
   for (char& c : name) {
@@ -264,6 +268,8 @@ std::string cif_block_name(const std::string& identifier) {
   }
   return name.empty() ? kCifDefaultBlockName : name;
 }
+
+}  // namespace durezuzir
 
 void FileIO::write_cif_header(FILE* fp, const double cell[6], bool fractional) const {
   // Tags are padded to 34 characters so that every value begins in column 35.
@@ -286,12 +292,13 @@ void FileIO::write_cif_atom_row(FILE* fp, int label_number, int atype, const dou
   std::fwrite(line, 1, static_cast<size_t>(end - line), fp);
 }
 
-void put_cif_atom_row(RowBuffer& rows, const FileIO& io, int label_number, int atype,
-                      const double* xyz) {
+void durezuzir::put_cif_atom_row(RowBuffer& rows, const FileIO& io, int label_number, int atype,
+                                 const double* xyz) {
   char symbol[3];
   io.find_element_name_from_index(atype, symbol);
-  rows.advance(put_cif_atom_row(rows.room(kCifRowRoom), symbol, std::strlen(symbol),
-                                LabelNumber(label_number), xyz));
+  // The text form of this file (the namespace's name would hide it here).
+  rows.advance(::put_cif_atom_row(rows.room(kCifRowRoom), symbol, std::strlen(symbol),
+                                  LabelNumber(label_number), xyz));
 }
 
 void FileIO::check_cif_output_name(const char* path, bool unit_cell) const {

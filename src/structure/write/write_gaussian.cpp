@@ -7,6 +7,8 @@
 #include "write/open_output.h"
 #include "write/qc_input.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // Settings of the fixed single point.

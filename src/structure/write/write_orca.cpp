@@ -7,6 +7,8 @@
 #include "write/open_output.h"
 #include "write/qc_input.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // What sets an ORCA single point (HL) apart from an optimisation with frequencies (RE).

@@ -4,6 +4,8 @@
 #include "fileio.h"
 #include "write/open_output.h"
 
+using namespace durezuzir;
+
 void FileIO::output_prin_moment_inertia(const char* path, const double* eigval,
                                         const double* eigvec) {
   OutputFile out(kFileioOutputPlaces);

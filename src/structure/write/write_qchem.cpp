@@ -7,6 +7,8 @@
 #include "write/open_output.h"
 #include "write/qc_input.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // End line of a section, then a blank line.

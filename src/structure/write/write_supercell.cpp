@@ -10,6 +10,8 @@
 #include "write/open_output.h"
 #include "write/row_pointers.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // Atoms of the whole supercell, or -1 when the count is beyond the int range of the labels.

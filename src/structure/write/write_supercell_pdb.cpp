@@ -6,6 +6,8 @@
 #include "util/cvutil.h"
 #include "write/open_output.h"
 
+using namespace durezuzir;
+
 namespace {
 
 const char* const kPdbSpaceGroup = "P 1";

@@ -12,6 +12,8 @@
 #include "write/open_output.h"
 #include "write/row_buffer.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // Longest atom line: symbol, three fixed fields of any finite double, the fixed fields after.

@@ -6,6 +6,8 @@
 #include "death.h"
 #include "fileio.h"
 
+using namespace durezuzir;
+
 namespace {
 
 struct TableRow {

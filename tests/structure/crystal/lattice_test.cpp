@@ -9,6 +9,8 @@
 #include "death.h"
 #include "fileio.h"
 
+using namespace durezuzir;
+
 namespace {
 
 std::string g9(double v) {

@@ -17,6 +17,8 @@
 #include "molecules/bond_graph.h"
 #include "util/parallel.h"
 
+using namespace durezuzir;
+
 namespace {
 
 SymOp parse(const std::string& text) {

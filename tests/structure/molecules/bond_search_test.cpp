@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+using namespace durezuzir;
+
 namespace {
 
 // Inserts and pops in random order against an ordered set, for bounds that end inside the

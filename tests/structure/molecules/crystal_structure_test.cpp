@@ -14,6 +14,8 @@
 #include "util/parallel.h"
 #include "util/vector_matrix.h"
 
+using namespace durezuzir;
+
 namespace {
 
 std::string fixture(const std::string& name) { return std::string(CV_TEST_DATA) + "/" + name; }

@@ -8,6 +8,8 @@
 
 #include "fileio.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // A unit cell of atoms with given fractional positions and bonding radii.

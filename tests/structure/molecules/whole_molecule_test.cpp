@@ -6,6 +6,8 @@
 #include "death.h"
 #include "fileio.h"
 
+using namespace durezuzir;
+
 namespace {
 
 FileIO* make_cell(FileIO& io, double a, double b, double c) {

@@ -15,6 +15,8 @@
 #include "util/parallel.h"
 #include "util/trim.h"
 
+using namespace durezuzir;
+
 namespace {
 
 const std::string kSymmetryLoop = "loop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n'-x, -y, -z'\n";

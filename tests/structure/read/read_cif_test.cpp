@@ -12,6 +12,8 @@
 #include "util/parallel.h"
 #include "util/trim.h"
 
+using namespace durezuzir;
+
 namespace {
 
 std::string fixture(const std::string& name) { return std::string(CV_TEST_DATA) + "/" + name; }

@@ -9,6 +9,8 @@
 #include "fileio.h"
 #include "temp_dir.h"
 
+using namespace durezuzir;
+
 namespace {
 
 using Tokens = std::vector<std::string>;

@@ -7,6 +7,8 @@
 #include "fileio.h"
 #include "temp_dir.h"
 
+using namespace durezuzir;
+
 namespace {
 
 const std::string kData = CV_TEST_DATA;

@@ -19,6 +19,8 @@
 #include "util/fatal.h"
 #include "util/parallel.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // The lines getline gives for a stream of the text: the behaviour the readers had before.

@@ -9,6 +9,8 @@
 #include "temp_dir.h"
 #include "util/text_format.h"
 
+using namespace durezuzir;
+
 namespace {
 
 const std::string kData = CV_TEST_DATA;

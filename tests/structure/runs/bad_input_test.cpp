@@ -16,6 +16,8 @@
 #include "temp_dir.h"
 #include "util/parallel.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // Two atoms of one molecule (C-O 1.4 angstrom) and their inversion copies: 4 atoms, 2 molecules.

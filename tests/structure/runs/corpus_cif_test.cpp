@@ -19,6 +19,8 @@
 #include "fileio.h"
 #include "temp_dir.h"
 
+using namespace durezuzir;
+
 namespace {
 
 const std::string kCorpusDir = std::string(CV_CORPUS) + "/cif";

@@ -9,6 +9,8 @@
 #include "death.h"
 #include "fileio.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // Molecules of the given atom counts and values, every triple equal unless given.

@@ -28,6 +28,8 @@
 #include "util/parallel.h"
 #include "temp_dir.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // ---- Oracles: the full rescans, one pair test at a time ----

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace durezuzir;
+
 namespace {
 
 std::string printf_field(double v, int width, int precision) {

@@ -13,6 +13,8 @@
 #include "fileio.h"
 #include "temp_dir.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // The XYZ atom line as printf gives it.

@@ -14,6 +14,8 @@
 #include "temp_dir.h"
 #include "util/parallel.h"
 
+using namespace durezuzir;
+
 namespace {
 
 class OrderedRows : public ::testing::Test {

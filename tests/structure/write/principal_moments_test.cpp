@@ -6,6 +6,8 @@
 #include "fileio.h"
 #include "temp_dir.h"
 
+using namespace durezuzir;
+
 TEST(PrincipalMoments, HeaderOfNinetyEightCharactersThenOneLine) {
   TempDir dir;
   const double eigval[3] = {1.25, 22.5, 333.123456789};

@@ -9,6 +9,8 @@
 
 #include "temp_dir.h"
 
+using namespace durezuzir;
+
 namespace {
 
 TEST(RowBuffer, RowsAcrossFullBuffersAndLongTextsKeepTheirOrder) {

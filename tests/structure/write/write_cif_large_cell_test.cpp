@@ -19,6 +19,8 @@
 #include "util/parallel.h"
 #include "write/ordered_rows.h"
 
+using namespace durezuzir;
+
 namespace {
 
 const char* const kLastHeaderLine = "_atom_site_occupancy\n";

@@ -12,6 +12,8 @@
 #include "temp_dir.h"
 #include "text_lines.h"
 
+using namespace durezuzir;
+
 namespace {
 
 const char* const kDateTag = "_audit_creation_date              ";

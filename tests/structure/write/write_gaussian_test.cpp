@@ -10,6 +10,8 @@
 #include "scoped_cwd.h"
 #include "temp_dir.h"
 
+using namespace durezuzir;
+
 namespace {
 
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {

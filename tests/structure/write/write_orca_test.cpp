@@ -7,6 +7,8 @@
 #include "qc_fixture.h"
 #include "temp_dir.h"
 
+using namespace durezuzir;
+
 namespace {
 
 const TailedInputCase kCases[] = {

@@ -12,6 +12,8 @@
 #include "temp_dir.h"
 #include "text_lines.h"
 
+using namespace durezuzir;
+
 namespace {
 
 std::string data_file(const std::string& name) { return std::string(CV_TEST_DATA) + "/" + name; }

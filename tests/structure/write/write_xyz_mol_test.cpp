@@ -10,6 +10,8 @@
 #include "temp_dir.h"
 #include "text_lines.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // Carbon at the origin and chlorine off it: the smallest pair that shows both symbol widths.
