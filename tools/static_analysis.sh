@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # clang-tidy (checks in .clang-tidy) and cppcheck over the libraries, the programs and the fuzz
-# targets, then tools/portability_check.sh; any finding fails. Called by `make lint` and by .ci/run.
+# targets, then tools/layering_check.sh and tools/portability_check.sh; any finding fails. Called by `make lint` and by .ci/run.
 #   LINT_DIR  build folder for the compilation database (default: build-lint)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,6 +36,11 @@ if ! cppcheck -q --std=c++17 --language=c++ --enable=warning,performance,portabi
      --inline-suppr --error-exitcode=1 -j "$jobs" -I src -I src/structure \
      --suppress=missingIncludeSystem --suppress=passedByValue --suppress=constParameter \
      --suppress=useStlAlgorithm src fuzz; then
+  status=1
+fi
+
+# Each folder includes only the folders its note allows.
+if ! tools/layering_check.sh; then
   status=1
 fi
 

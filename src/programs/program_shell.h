@@ -1,3 +1,5 @@
+// programs/: the four mains and the frame they share. It includes util/, fileio.h and its own
+// folder, never a stage's header.
 // The frame shared by the four programs: program name, option scan and usage-text lines.
 #ifndef PROGRAMS_PROGRAM_SHELL_H
 #define PROGRAMS_PROGRAM_SHELL_H

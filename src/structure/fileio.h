@@ -1,3 +1,9 @@
+// src/structure: the structure library along the data's way, read/ (files into the object) ->
+// crystal/ (cell, symmetry, P1) -> molecules/ (separate, make whole) -> write/, and runs/ (no
+// header: FileIO members) chaining them. Here: this map and what the stages share (element tables,
+// progress switch). A stage includes util/, these and its own folder; molecules/ also crystal/,
+// runs/ every stage, and none other: each takes the products of the one before through FileIO.
+//
 // FileIO: the structure object of one conversion run, and the map of the structure library.
 // Members are public: callers of molecule-file mode set cell vectors and file lists directly.
 #ifndef FILEIO_FILEIO_H
@@ -189,13 +195,17 @@ class FileIO {
   double* get_cell_latt();
   const char* get_identifier();
 
-  // --- Reading a CIF file (read/read_cif.cpp; line scan in read/read_cif_loops.cpp) ---
+  // --- Reading a CIF file (runs/crystal_pipeline.cpp chains the reading in read/read_cif.cpp,
+  // line scan in read/read_cif_loops.cpp, and the steps of build_unit_cell) ---
   // Reads a CIF into the object: cell, symmetry operations, atom sites and bonds, then the
   // unit cell in P1 split into molecules. Fatal on unreadable or incomplete input.
   void read_data_cif(const char* path, bool verbose);
   // The same, returning the near pairs of the unit-cell atoms for the joining (see
   // separate_molecules).
   std::optional<durezuzir::CellBondGraph> read_cif_crystal(const char* path, bool verbose);
+  // The reading itself: cell, lattice, symmetry-operation texts, atom sites and bonds, and the
+  // unit-cell arrays of the asymmetric unit (element, bonding radius, fractional position).
+  void read_cif_asymmetric_unit(const char* path, bool verbose);
 
   // --- Reading a PDB file (read/read_pdb.cpp) ---
   // Cell from the CRYST1 line, atoms from the ATOM lines (fixed columns); no expansion.

@@ -1,3 +1,6 @@
+// util/: the suite's general helpers (text, files and paths, vector and matrix algebra, numerics,
+// fatal errors and their places, output files, parallel loops). It includes only util/ and the
+// standard and system headers; the structure library and the programs build on it.
 // The utility library in one include.
 #ifndef CVUTIL_CVUTIL_H
 #define CVUTIL_CVUTIL_H

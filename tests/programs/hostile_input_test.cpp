@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "crystal/cell_list.h"
-#include "crystal/element_tables.h"
 #include "death.h"
+#include "element_tables.h"
 #include "fileio.h"
 #include "molecules/bond_graph.h"
 #include "run_program.h"

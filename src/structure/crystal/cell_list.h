@@ -1,3 +1,6 @@
+// crystal/: cell and lattice, element lookups, symmetry operations and the expansion to P1, and
+// the cell list of their searches. It includes util/, the shared headers of src/structure and its
+// own folder; it works on what read/ left in FileIO and never includes molecules/ or write/.
 // Periodic cell list over fractional coordinates: for a query position it yields a superset of
 // the atoms that can lie within per-axis fractional bounds of it through any periodic image, and,
 // bin by bin, a superset of the pairs of atoms within such bounds of each other. Callers run their

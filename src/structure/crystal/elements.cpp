@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "crystal/element_tables.h"
+#include "element_tables.h"
 #include "fileio.h"
 #include "util/fatal.h"
 #include "util/text_format.h"

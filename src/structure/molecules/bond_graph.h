@@ -1,3 +1,6 @@
+// molecules/: the separation of the unit cell into molecules and the joining of each whole. It
+// includes util/, the shared headers of src/structure, crystal/ (cell lists) and its own folder,
+// never read/ or write/.
 // The near pairs of the unit-cell atoms, found once (in parallel) for both the separation into
 // molecules and the joining of each molecule, instead of a cell-list search per step.
 #ifndef FILEIO_BOND_GRAPH_H

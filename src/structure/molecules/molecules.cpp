@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "crystal/cell_list.h"
-#include "crystal/element_tables.h"
+#include "element_tables.h"
 #include "fileio.h"
 #include "molecules/bond_graph.h"
 #include "molecules/bond_search.h"

@@ -1,3 +1,5 @@
+// read/: the readers, from an input file (CIF, PDB, XYZ, MDL mol) to FileIO's members. It
+// includes util/, the shared headers of src/structure and its own folder, no other stage.
 // Reading an input file whole, lines, number fields and summary lines shared by the readers.
 #ifndef FILEIO_READ_TEXT_H
 #define FILEIO_READ_TEXT_H

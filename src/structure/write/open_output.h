@@ -1,3 +1,6 @@
+// write/: the writers (XYZ, MDL mol, CIF, PDB, quantum-chemistry inputs, bond lists). It includes
+// util/, the shared headers of src/structure and its own folder: it writes what FileIO holds and
+// includes no other stage.
 // Opening of the writers' output files.
 #ifndef FILEIO_OPEN_OUTPUT_H
 #define FILEIO_OPEN_OUTPUT_H

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "crystal/element_tables.h"
+#include "element_tables.h"
 #include "fileio.h"
 #include "util/text_format.h"
 #include "util/vector_matrix.h"

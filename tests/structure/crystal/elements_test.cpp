@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "crystal/element_tables.h"
 #include "death.h"
+#include "element_tables.h"
 #include "fileio.h"
 
 using namespace durezuzir;

@@ -1,5 +1,5 @@
 // The element tables of the structure library, indexed by atomic number.
-#include "crystal/element_tables.h"
+#include "element_tables.h"
 
 #include <array>
 
