@@ -97,7 +97,8 @@ int backup_file(const char* path) {
 int count_lines(const char* path) {
   FILE* f = std::fopen(path, "r");
   if (f == nullptr) {
-    fatal_error(place::kCountLinesOpen, strprintf("ERROR: Failed to open input file %s\n", path));
+    durezuzir::fatal_error(place::kCountLinesOpen,
+                           strprintf("ERROR: Failed to open input file %s\n", path));
   }
   char chunk[kCountChunk];
   long long lines = 0;  // wider than the result, so a huge file cannot overflow the count
