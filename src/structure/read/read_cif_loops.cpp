@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -118,6 +119,22 @@ RowFit pick_row_values(std::string_view row, const RowColumns& cols, std::string
 // return, a row that is too short or too long.
 enum class RowStop { kNone, kEnd, kStrayCr, kShortRow, kLongRow };
 
+// Where the values of a line of a loop lie, found by the first pass over its rows for the second:
+// per value the offset of its first byte in the line and its size, in a byte each (rows are
+// mostly far shorter). A comment line and a line too long for these offsets (split again when its
+// values are put) are marked in their first value.
+struct ValueSpan {
+  uint8_t start;
+  uint8_t size;
+};
+const size_t kSpanLineLimit = 0xFE;
+const ValueSpan kCommentLine = {0xFF, 0};
+const ValueSpan kLongLine = {0xFF, 1};
+
+bool same_span(const ValueSpan& a, const ValueSpan& b) {
+  return a.start == b.start && a.size == b.size;
+}
+
 // One chunk of the lines of a loop's rows: its lines, what stopped its rows, and its rows' texts
 // and bytes (NULs included) per column, then where they go in the columns.
 struct RowChunk {
@@ -130,12 +147,26 @@ struct RowChunk {
   size_t char_at[5] = {0, 0, 0, 0, 0};
 };
 
-// First pass over chunk k: the first line that stops its rows (the chunk ends there) and the room
-// its rows take. It gives up when an earlier chunk stops, since its lines then lie beyond the loop.
+// Notes where the values of a row lie in its line.
+void note_value_spans(std::string_view line, const std::string_view* values, ValueSpan* spans) {
+  if (line.size() > kSpanLineLimit) {
+    spans[0] = kLongLine;
+    return;
+  }
+  for (int c = 0; c < 5; c++) {
+    spans[c].start = static_cast<uint8_t>(values[c].data() - line.data());
+    spans[c].size = static_cast<uint8_t>(values[c].size());
+  }
+}
+
+// First pass over chunk k: the first line that stops its rows (the chunk ends there), the room
+// its rows take, and where the values of each of its lines lie (spans, five per line). It gives
+// up when an earlier chunk stops, since its lines then lie beyond the loop.
 void measure_row_chunk(const std::vector<std::string_view>& lines, const RowColumns& cols,
-                       size_t k, const std::atomic<size_t>& first_stop, RowChunk& chunk) {
+                       size_t k, const std::atomic<size_t>& first_stop, RowChunk& chunk,
+                       ValueSpan* spans) {
   std::string_view values[5];
-  for (size_t i = chunk.first; i < chunk.last; i++) {
+  for (size_t i = chunk.first; i < chunk.last; i++, spans += 5) {
     if ((i - chunk.first) % kStopCheckLines == 0 && first_stop.load() < k) return;
     const std::string_view row = trim_view(lines[i]);
     RowStop stop = RowStop::kNone;
@@ -144,6 +175,7 @@ void measure_row_chunk(const std::vector<std::string_view>& lines, const RowColu
     } else if (ends_rows(row)) {
       stop = RowStop::kEnd;
     } else if (row[0] == '#') {
+      spans[0] = kCommentLine;
       continue;
     } else {
       const RowFit fit = pick_row_values(row, cols, values);
@@ -157,21 +189,24 @@ void measure_row_chunk(const std::vector<std::string_view>& lines, const RowColu
     }
     chunk.rows++;
     for (int c = 0; c < 5; c++) chunk.chars[c] += values[c].size() + 1;
+    note_value_spans(lines[i], values, spans);
   }
 }
 
-// Second pass: the chunk's rows (up to its stop) written to their places in the columns. Rows are
-// split again: keeping the first pass's values saved no measurable time (docs/performance.md).
+// Second pass: the chunk's rows (up to its stop) written to their places in the columns.
 void put_row_chunk(const std::vector<std::string_view>& lines, const RowColumns& cols,
-                   const RowChunk& chunk, TextColumn* const* lists) {
+                   const RowChunk& chunk, const ValueSpan* spans, TextColumn* const* lists) {
   size_t row = chunk.row_at;
   size_t at[5];
   std::copy(chunk.char_at, chunk.char_at + 5, at);
   std::string_view values[5];
-  for (size_t i = chunk.first; i < chunk.last; i++) {
-    const std::string_view line = trim_view(lines[i]);
-    if (line[0] == '#') continue;
-    pick_row_values(line, cols, values);
+  for (size_t i = chunk.first; i < chunk.last; i++, spans += 5) {
+    if (same_span(spans[0], kCommentLine)) continue;
+    if (same_span(spans[0], kLongLine)) {
+      pick_row_values(trim_view(lines[i]), cols, values);
+    } else {
+      for (int c = 0; c < 5; c++) values[c] = lines[i].substr(spans[c].start, spans[c].size);
+    }
     for (int c = 0; c < 5; c++) {
       lists[c]->put(row, at[c], values[c]);
       at[c] += values[c].size() + 1;
@@ -193,15 +228,17 @@ std::vector<RowChunk> row_chunks(size_t first, size_t nlines) {
   return chunks;
 }
 
-// First pass over every chunk; returns the first chunk whose rows stopped, or the number of
-// chunks. Chunks after one that stopped are passed over: their lines lie beyond the loop.
+// First pass over every chunk (spans holds five per line from the first chunk's first line on);
+// returns the first chunk whose rows stopped, or the number of chunks. Chunks after one that
+// stopped are passed over: their lines lie beyond the loop.
 size_t measure_row_chunks(const std::vector<std::string_view>& lines, const RowColumns& cols,
-                          std::vector<RowChunk>& chunks) {
+                          std::vector<RowChunk>& chunks, ValueSpan* spans) {
   std::atomic<size_t> first_stop{chunks.size()};
   for_each_chunk(chunks.size(), [&](size_t k) {
     if (k > first_stop.load()) return;
     RowChunk& chunk = chunks[k];
-    measure_row_chunk(lines, cols, k, first_stop, chunk);
+    ValueSpan* chunk_spans = spans + 5 * (chunk.first - chunks[0].first);
+    measure_row_chunk(lines, cols, k, first_stop, chunk, chunk_spans);
     if (chunk.stop == RowStop::kNone) return;
     size_t seen = first_stop.load();
     while (k < seen && !first_stop.compare_exchange_weak(seen, k)) {
@@ -564,7 +601,9 @@ size_t CifScanner::read_rows(size_t start, const RowColumns& cols, TextColumn* c
   if (first_is_row) i = read_first_row(start, cols, place, lists);
   std::vector<RowChunk> chunks = row_chunks(i, nlines);
   const size_t nchunks = chunks.size();
-  const size_t stopped = measure_row_chunks(lines_, cols, chunks);
+  // Left uninitialised: only the lines that the first pass reaches are written and read.
+  const std::unique_ptr<ValueSpan[]> spans(new ValueSpan[5 * (nlines - chunks[0].first)]);
+  const size_t stopped = measure_row_chunks(lines_, cols, chunks, spans.get());
   size_t end = nlines;
   if (stopped < nchunks) {
     end = chunks[stopped].last;
@@ -575,7 +614,8 @@ size_t CifScanner::read_rows(size_t start, const RowColumns& cols, TextColumn* c
   const size_t used = std::min(stopped + 1, nchunks);
   place_row_chunks(chunks, used, lists);
   for_each_chunk(used, [&](size_t k) {
-    put_row_chunk(lines_, cols, chunks[k], lists);
+    put_row_chunk(lines_, cols, chunks[k], spans.get() + 5 * (chunks[k].first - chunks[0].first),
+                  lists);
   });
   return end;
 }
