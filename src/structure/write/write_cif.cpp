@@ -242,8 +242,7 @@ void FileIO::write_cif_atom_row(FILE* fp, int label_number, int atype, const dou
   char symbol[3];
   find_element_name_from_index(atype, symbol);
   char line[kCifRowRoom];
-  const char* end =
-      put_cif_atom_row(line, symbol, std::strlen(symbol), label_number, xyz);
+  const char* end = put_cif_atom_row(line, symbol, std::strlen(symbol), label_number, xyz);
   std::fwrite(line, 1, static_cast<size_t>(end - line), fp);
 }
 
