@@ -85,9 +85,9 @@ inline void put_digits_backwards(char* end, uint64_t n, int count) {
 // Digits K .. Count-1 (counted from the right, leading zeros kept) of f, written backwards to
 // end at end. Each pair is taken from f by its own constant division, so the pairs do not wait
 // on one another.
-template <int Count, int K = 0, typename Unsigned>
-inline void put_decimals(char* end, Unsigned f) {
-  constexpr Unsigned kScale = static_cast<Unsigned>(kPow10Int[K]);
+template <int Count, int K = 0>
+inline void put_decimals(char* end, uint64_t f) {
+  constexpr uint64_t kScale = kPow10Int[K];
   if constexpr (K + 2 <= Count) {
     std::memcpy(end - K - 2, kDigitPairs + 2 * (f / kScale % 100), 2);
     put_decimals<Count, K + 2>(end, f);
@@ -95,9 +95,6 @@ inline void put_decimals(char* end, Unsigned f) {
     end[-K - 1] = static_cast<char>('0' + f / kScale % 10);
   }
 }
-
-// Most decimals whose value fits 32 bits, where divisions are cheaper.
-constexpr int kMaxDecimals32 = 9;
 
 }  // namespace fixed_format_detail
 
@@ -138,12 +135,7 @@ inline char* put_fixed(char* p, double v, int width) {
   if constexpr (Precision > 0) {
     char* const point = digits + whole_length;
     *point = '.';
-    const uint64_t f = n - whole * kUnit;
-    if constexpr (Precision <= d::kMaxDecimals32) {
-      d::put_decimals<Precision>(point + 1 + Precision, static_cast<uint32_t>(f));
-    } else {
-      d::put_decimals<Precision>(point + 1 + Precision, f);
-    }
+    d::put_decimals<Precision>(point + 1 + Precision, n - whole * kUnit);
   }
   return start + length;
 }

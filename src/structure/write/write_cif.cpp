@@ -80,51 +80,13 @@ std::string atom_label(const char* symbol, int number) {
   return strprintf("%s%d", symbol, number);
 }
 
-// Decimal text of a label number that counts up by one: the digits change in place, so that a
-// run of consecutive labels costs no division.
-class LabelNumber {
- public:
-  explicit LabelNumber(long long number) {
-    std::memset(text_, '0', sizeof text_);
-    char digits[kCifLabelRoom];
-    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    length_ = static_cast<size_t>(end - digits);
-    first_ = kDigitsEnd - length_;
-    std::memcpy(text_ + first_, digits, length_);
-  }
-  // The next number; a non-negative one only (labels count atoms from 1).
-  void next() {
-    size_t i = kDigitsEnd - 1;
-    for (; text_[i] == '9'; i--) text_[i] = '0';
-    text_[i]++;
-    if (i < first_) {
-      first_ = i;
-      length_++;
-    }
-  }
-  // Start of the digits, with kCopyBytes readable from there.
-  const char* text() const { return text_ + first_; }
-  size_t length() const { return length_; }
-
-  // Bytes a row copies at once from text(): enough for any label number.
-  static constexpr size_t kCopyBytes = kCifLabelRoom;
-
- private:
-  // The digits end here, leaving room before for a longer number and after for a whole copy.
-  static constexpr size_t kDigitsEnd = 2 * kCifLabelRoom;
-  char text_[kDigitsEnd + kCopyBytes];
-  size_t first_;
-  size_t length_;
-};
-
 // Atom row at p (room for kCifRowRoom): label(5, left) symbol(2, right) x y z (10.6), then the
 // row tail; finite rows are formatted here for speed with the bytes of the printf row exactly.
-char* put_cif_atom_row(char* p, const char* symbol, size_t symbol_length, const LabelNumber& number,
+char* put_cif_atom_row(char* p, const char* symbol, size_t symbol_length, long long number,
                        const double* xyz) {
   char* const row = p;
   for (size_t k = 0; k < symbol_length; k++) *p++ = symbol[k];
-  std::memcpy(p, number.text(), LabelNumber::kCopyBytes);
-  p += number.length();
+  p = std::to_chars(p, p + kCifLabelRoom, number).ptr;
   if (!(std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]))) {
     const std::string label(row, p);
     const int length = std::snprintf(row, kCifRowRoom, "%-5s %2s %10.6f %10.6f %10.6f%s",
@@ -204,8 +166,7 @@ std::vector<AtomCursor> cursors_every(const AtomRuns& runs, size_t step, size_t 
 size_t put_run_rows(const AtomRuns& runs, const ElementSymbols& symbols, AtomCursor at,
                     size_t begin, size_t end, RowText& text) {
   char* p = text.room(kCifRowRoom);
-  LabelNumber number(static_cast<long long>(begin) + 1);
-  for (size_t item = begin; item < end; item++, at.atom++, number.next()) {
+  for (size_t item = begin; item < end; item++, at.atom++) {
     while (at.atom >= runs.count(at.mol)) {
       at.mol++;
       at.atom = 0;
@@ -215,8 +176,8 @@ size_t put_run_rows(const AtomRuns& runs, const ElementSymbols& symbols, AtomCur
       text.advance(p);
       return item;
     }
-    p = put_cif_atom_row(p, symbols.text(atype), symbols.length(atype), number,
-                         runs.x[at.mol] + 3 * at.atom);
+    p = put_cif_atom_row(p, symbols.text(atype), symbols.length(atype),
+                         static_cast<long long>(item) + 1, runs.x[at.mol] + 3 * at.atom);
     text.advance(p);
     p = text.room(kCifRowRoom);
   }
@@ -287,8 +248,7 @@ void FileIO::write_cif_atom_row(FILE* fp, int label_number, int atype, const dou
   char symbol[3];
   find_element_name_from_index(atype, symbol);
   char line[kCifRowRoom];
-  const char* end =
-      put_cif_atom_row(line, symbol, std::strlen(symbol), LabelNumber(label_number), xyz);
+  const char* end = put_cif_atom_row(line, symbol, std::strlen(symbol), label_number, xyz);
   std::fwrite(line, 1, static_cast<size_t>(end - line), fp);
 }
 
@@ -298,7 +258,7 @@ void durezuzir::put_cif_atom_row(RowBuffer& rows, const FileIO& io, int label_nu
   io.find_element_name_from_index(atype, symbol);
   // The text form of this file (the namespace's name would hide it here).
   rows.advance(::put_cif_atom_row(rows.room(kCifRowRoom), symbol, std::strlen(symbol),
-                                  LabelNumber(label_number), xyz));
+                                  label_number, xyz));
 }
 
 void FileIO::check_cif_output_name(const char* path, bool unit_cell) const {
