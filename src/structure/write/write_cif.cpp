@@ -256,7 +256,7 @@ void durezuzir::put_cif_atom_row(RowBuffer& rows, const FileIO& io, int label_nu
                                  const double* xyz) {
   char symbol[3];
   io.find_element_name_from_index(atype, symbol);
-  // The text form of this file (the namespace's name would hide it here).
+  // The row formatter of this file, which the namespace's own put_cif_atom_row hides here.
   rows.advance(::put_cif_atom_row(rows.room(kCifRowRoom), symbol, std::strlen(symbol),
                                   label_number, xyz));
 }
