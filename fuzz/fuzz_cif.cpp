@@ -7,6 +7,8 @@
 #include "fileio.h"
 #include "fuzz_support.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // Molecules written one per file: enough to reach every writer without making a run slow.

@@ -4,6 +4,8 @@
 #include "fileio.h"
 #include "fuzz_support.h"
 
+using namespace durezuzir;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_run_on_file(data, size, "input.mol", [](const std::string& dir, const std::string& path) {
     FileIO io;

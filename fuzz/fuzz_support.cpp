@@ -9,7 +9,9 @@
 #include <fstream>
 #include <system_error>
 
-#include "fatal.h"
+#include "util/fatal.h"
+
+using namespace durezuzir;
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include "fileio.h"
 #include "fuzz_support.h"
 
+using namespace durezuzir;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   fuzz_run_guarded([&] {

@@ -47,26 +47,58 @@ expect_equal("programs in ${BINDIR}" "${installed_bin}" "${programs}")
 list_dir(installed_lib ${prefix}/${LIBDIR})
 expect_equal("contents of ${LIBDIR}" "${installed_lib}" "cmake;libcvutil.a;libfileio.a")
 
-# The three public headers are there; none of the structure library's private ones is.
-set(include_dir ${prefix}/${INCLUDEDIR})
-foreach(header fileio.h cvutil.h fatal.h)
-  if(NOT EXISTS ${include_dir}/${header})
-    message(FATAL_ERROR "public header ${header} not installed in ${include_dir}")
+# include holds the one folder durezuzir, and it holds the public headers at the paths the sources
+# name them by: the two maps (fileio.h, util/cvutil.h) and every header they include, followed
+# from file to file. No other header of the structure library (its stages' private ones) is there.
+list_dir(installed_include ${prefix}/${INCLUDEDIR})
+expect_equal("contents of ${INCLUDEDIR}" "${installed_include}" "durezuzir")
+set(include_dir ${prefix}/${INCLUDEDIR}/durezuzir)
+
+# The source path of an include name: the structure library's root first, then src/.
+function(source_of out name)
+  foreach(root ${SOURCE_DIR}/src/structure ${SOURCE_DIR}/src)
+    if(EXISTS ${root}/${name})
+      set(${out} ${root}/${name} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "install test: no source for \"${name}\"")
+endfunction()
+
+set(public_headers)
+set(pending fileio.h util/cvutil.h)
+while(pending)
+  list(POP_FRONT pending name)
+  if(name IN_LIST public_headers)
+    continue()
+  endif()
+  list(APPEND public_headers ${name})
+  source_of(path ${name})
+  file(STRINGS ${path} includes REGEX "^#include \"")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
+    list(APPEND pending ${included})
+  endforeach()
+endwhile()
+list(SORT public_headers)
+file(GLOB_RECURSE installed_headers RELATIVE ${include_dir} ${include_dir}/*)
+list(SORT installed_headers)
+file(GLOB_RECURSE structure_headers RELATIVE ${SOURCE_DIR}/src/structure
+     ${SOURCE_DIR}/src/structure/*.h)
+foreach(header ${structure_headers})
+  if(header IN_LIST installed_headers AND NOT header IN_LIST public_headers)
+    message(FATAL_ERROR "private header ${header} installed in ${include_dir}")
   endif()
 endforeach()
-file(GLOB_RECURSE private_headers RELATIVE ${SOURCE_DIR}/src/structure
-     ${SOURCE_DIR}/src/structure/*.h)
-list(REMOVE_ITEM private_headers fileio.h)
-foreach(header ${private_headers})
-  get_filename_component(name ${header} NAME)
-  if(EXISTS ${include_dir}/${name})
-    message(FATAL_ERROR "private header ${header} installed as ${include_dir}/${name}")
+expect_equal("headers in ${include_dir}" "${installed_headers}" "${public_headers}")
+foreach(header fileio.h util/cvutil.h util/fatal.h crystal/sym_op.h read/text_column.h)
+  if(NOT header IN_LIST installed_headers)
+    message(FATAL_ERROR "public header ${header} not installed in ${include_dir}")
   endif()
 endforeach()
 
 # Each installed header compiles with nothing but the prefix on the include path; the compilers
 # of one execute_process run side by side.
-list_dir(installed_headers ${include_dir})
 set(compiles)
 set(all_zero)
 foreach(header ${installed_headers})
@@ -103,13 +135,18 @@ target_link_libraries(consumer PRIVATE durezuzir::fileio)
 file(WRITE ${consumer}/main.cpp [=[
 #include <string>
 
-#include "cvutil.h"
 #include "fileio.h"
+#include "util/cvutil.h"
 
 int main() {
   FileIO fio;
   std::string word = "  Cl \t";
-  return (fio.find_element_index_from_name(trim(word).c_str()) == 17 && word == "Cl") ? 0 : 3;
+  // The interface's names are global; the library's own helpers are in namespace durezuzir.
+  const durezuzir::Vec3 v{3.0, 4.0, 0.0};
+  const bool helpers = durezuzir::magnitude(v) == 5.0 && durezuzir::strprintf("%d", 7) == "7";
+  return (fio.find_element_index_from_name(trim(word).c_str()) == 17 && word == "Cl" && helpers)
+             ? 0
+             : 3;
 }
 ]=])
 set(generator_args -G ${GENERATOR})

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
 includes=()
-for d in src/util src/structure src/structure/*/ src/programs; do includes+=("-I$d"); done
+for d in src src/structure; do includes+=("-I$d"); done
 
 compilers=()
 command -v g++ >/dev/null && compilers+=("g++")

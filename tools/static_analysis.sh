@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # clang-tidy (checks in .clang-tidy) and cppcheck over the libraries, the programs and the fuzz
-# targets, then tools/portability_check.sh; any finding fails. Called by `make lint` and by .ci/run.
+# targets, then tools/layering_check.sh and tools/portability_check.sh; any finding fails. Called by `make lint` and by .ci/run.
 #   LINT_DIR  build folder for the compilation database (default: build-lint)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +21,7 @@ fi
 echo "clang-tidy: fuzz/"
 : >"$dir/clang-tidy-fuzz.log"
 for f in fuzz/*.cpp; do
-  if ! "$tidy" -quiet "$f" -- -std=c++17 -Isrc/util -Isrc/structure >>"$dir/clang-tidy-fuzz.log" 2>&1; then
+  if ! "$tidy" -quiet "$f" -- -std=c++17 -Isrc -Isrc/structure >>"$dir/clang-tidy-fuzz.log" 2>&1; then
     status=1
   fi
 done
@@ -33,11 +33,14 @@ fi
 # useStlAlgorithm (a style preference).
 echo "cppcheck: src/ fuzz/"
 if ! cppcheck -q --std=c++17 --language=c++ --enable=warning,performance,portability,style \
-     --inline-suppr --error-exitcode=1 -j "$jobs" -I src/util -I src/structure \
-     -I src/structure/read -I src/structure/crystal -I src/structure/molecules \
-     -I src/structure/write -I src/structure/runs \
+     --inline-suppr --error-exitcode=1 -j "$jobs" -I src -I src/structure \
      --suppress=missingIncludeSystem --suppress=passedByValue --suppress=constParameter \
      --suppress=useStlAlgorithm src fuzz; then
+  status=1
+fi
+
+# Each folder includes only the folders its note allows.
+if ! tools/layering_check.sh; then
   status=1
 fi
 

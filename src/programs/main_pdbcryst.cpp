@@ -1,10 +1,12 @@
 // pdbcryst: a PDB file becomes a P1 CIF file with fractional coordinates, and "test.xyz".
 #include <string>
 
-#include "fatal.h"
 #include "fileio.h"
-#include "output_target.h"
-#include "program_shell.h"
+#include "programs/program_shell.h"
+#include "util/fatal.h"
+#include "util/output_target.h"
+
+using namespace durezuzir;
 
 namespace {
 

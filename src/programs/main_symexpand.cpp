@@ -1,6 +1,8 @@
 // symexpand: a CIF crystal becomes one P1 CIF file of its unit cell with whole molecules.
 #include "fileio.h"
-#include "program_shell.h"
+#include "programs/program_shell.h"
+
+using namespace durezuzir;
 
 int main(int argc, char** argv) {
   const UsageText usage = {"Make the input cif file to output cif file with space group P1",

@@ -1,5 +1,7 @@
 // xyzsplit: a CIF crystal becomes one XYZ file per whole molecule of its unit cell.
-#include "program_shell.h"
+#include "programs/program_shell.h"
+
+using namespace durezuzir;
 
 int main(int argc, char** argv) {
   const UsageText usage = {"Split cif crystal file to separated xyz files.",

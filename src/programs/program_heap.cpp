@@ -6,7 +6,7 @@
 // allocated on the main thread is also faulted in on all threads at once: the kernel clears each
 // fresh page at its first touch, which would otherwise happen on the one thread that fills it.
 // The settings are glibc's and the page advice Linux's; elsewhere the system's heap stays as it is.
-#include "program_heap.h"
+#include "programs/program_heap.h"
 
 #if __has_include(<malloc.h>)
 #include <malloc.h>
@@ -21,7 +21,9 @@
 #include <new>
 #include <thread>
 
-#include "parallel.h"
+#include "util/parallel.h"
+
+using namespace durezuzir;
 
 // glibc's heap settings, the break that its main heap grows at (sbrk) and the offer of 2 MiB
 // pages: glibc declares sbrk and MADV_HUGEPAGE with the same extensions.
@@ -32,7 +34,7 @@
 #define CV_TUNED_HEAP 0
 #endif
 
-bool program_heap_tuned() { return CV_TUNED_HEAP != 0; }
+bool durezuzir::program_heap_tuned() { return CV_TUNED_HEAP != 0; }
 
 #if CV_TUNED_HEAP
 
@@ -141,7 +143,7 @@ void offer_new_memory(void* block, std::size_t bytes) {
 
 }  // namespace
 
-void set_up_program_heap() {
+void durezuzir::set_up_program_heap() {
   main_thread = std::this_thread::get_id();
   heap_start = static_cast<char*>(sbrk(0));
   mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
@@ -164,6 +166,6 @@ void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 #else
 
 // The system's heap and allocation operators stay as they are.
-void set_up_program_heap() {}
+void durezuzir::set_up_program_heap() {}
 
 #endif

@@ -1,15 +1,17 @@
 // The frame shared by the four programs.
-#include "program_shell.h"
+#include "programs/program_shell.h"
 
 #include <cstdio>
 #include <string>
 
-#include "banner.h"
-#include "fatal.h"
-#include "name_edits.h"
-#include "program_heap.h"
-#include "signal_cleanup.h"
-#include "trim.h"
+#include "programs/program_heap.h"
+#include "util/banner.h"
+#include "util/fatal.h"
+#include "util/name_edits.h"
+#include "util/signal_cleanup.h"
+#include "util/trim.h"
+
+namespace durezuzir {
 
 namespace {
 
@@ -97,3 +99,5 @@ int run_split_program(int argc, char** argv, const UsageText& usage, const char*
   print_progress_line("Successfully done.");
   return 0;
 }
+
+}  // namespace durezuzir

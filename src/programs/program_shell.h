@@ -1,3 +1,5 @@
+// programs/: the four mains and the frame they share. It includes util/, fileio.h and its own
+// folder, never a stage's header.
 // The frame shared by the four programs: program name, option scan and usage-text lines.
 #ifndef PROGRAMS_PROGRAM_SHELL_H
 #define PROGRAMS_PROGRAM_SHELL_H
@@ -5,7 +7,9 @@
 #include <string>
 
 #include "fileio.h"
-#include "run_step.h"
+#include "util/run_step.h"
+
+namespace durezuzir {
 
 // What the option scan found over all arguments, positional ones included.
 struct ShellOptions {
@@ -54,5 +58,7 @@ using SplitStep = void (FileIO::*)(const char* cif_path, const char* out_stub, b
 // by the input's stub; what names the kind of files in the progress line.
 int run_split_program(int argc, char** argv, const UsageText& usage, const char* what,
                       SplitStep split);
+
+}  // namespace durezuzir
 
 #endif

@@ -1,3 +1,9 @@
+// src/structure: the structure library along the data's way, read/ (files into the object) ->
+// crystal/ (cell, symmetry, P1) -> molecules/ (separate, make whole) -> write/, and runs/ (no
+// header: FileIO members) chaining them. Here: this map and what the stages share (element tables,
+// progress switch). A stage includes util/, these and its own folder; molecules/ also crystal/,
+// runs/ every stage, and none other: each takes the products of the one before through FileIO.
+//
 // FileIO: the structure object of one conversion run, and the map of the structure library.
 // Members are public: callers of molecule-file mode set cell vectors and file lists directly.
 #ifndef FILEIO_FILEIO_H
@@ -6,177 +12,40 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
-#include <initializer_list>
 #include <iosfwd>
-#include <iterator>
 #include <map>
-#include <memory>
-#include <new>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
-#include "vec3.h"
-
-// A list of short texts kept in one shared character buffer, for the columns of a CIF loop (a
-// million rows would otherwise be five million heap strings). Offsets into the buffer are 32-bit
-// while the buffer stays within their range and 64-bit from the text that passes it on.
-class TextColumn {
- public:
-  class const_iterator {
-   public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = std::string_view;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = std::string_view;
-
-    const_iterator(const TextColumn* column, size_t i) : column_(column), i_(i) {}
-    std::string_view operator*() const { return (*column_)[i_]; }
-    const_iterator& operator++() {
-      ++i_;
-      return *this;
-    }
-    bool operator==(const const_iterator& o) const { return i_ == o.i_; }
-    bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
-
-   private:
-    const TextColumn* column_;
-    size_t i_;
-  };
-
-  TextColumn() = default;
-  TextColumn(std::initializer_list<std::string_view> texts) {
-    for (std::string_view t : texts) push_back(t);
-  }
-
-  size_t size() const { return wide_ ? wide_starts_.size() : narrow_starts_.size(); }
-  bool empty() const { return size() == 0; }
-
-  // Text i without its terminating NUL.
-  std::string_view operator[](size_t i) const {
-    const size_t start = start_of(i);
-    const size_t next = i + 1 < size() ? start_of(i + 1) : chars_.size();
-    return std::string_view(chars_.data() + start, next - 1 - start);
-  }
-  // Text i as a NUL-terminated text, valid until the column next changes.
-  const char* c_str(size_t i) const { return chars_.data() + start_of(i); }
-
-  const_iterator begin() const { return const_iterator(this, 0); }
-  const_iterator end() const { return const_iterator(this, size()); }
-
-  void push_back(std::string_view text) {
-    add_start(chars_.size());
-    chars_.insert(chars_.end(), text.begin(), text.end());
-    chars_.push_back('\0');  // every text is also a C text for printf and strtod
-  }
-  // Room for texts more entries; the caller bounds texts (e.g. by the lines of a file read).
-  void reserve(size_t texts);
-  // Gives back the room that growth left over.
-  void shrink_to_fit();
-  void clear();
-  // Appends every text of other, in order.
-  void append(const TextColumn& other);
-  // The same, taking other's buffers whole when this column is empty.
-  void append(TextColumn&& other);
-  // Bytes of all texts with their NULs.
-  size_t char_count() const { return chars_.size(); }
-  // Adds room for texts more texts of chars bytes in all (their NULs included), for put to fill;
-  // every new entry must be put before the column is read.
-  void extend(size_t texts, size_t chars);
-  // Writes text (without NUL bytes) as entry i at byte offset at of the buffer, within the room
-  // extend added; entries of one extend may be put from several threads, each entry once.
-  void put(size_t i, size_t at, std::string_view text) {
-    text.copy(&chars_[at], text.size());
-    chars_[at + text.size()] = '\0';
-    if (wide_) {
-      wide_starts_[i] = at;
-    } else {
-      narrow_starts_[i] = static_cast<uint32_t>(at);
-    }
-  }
-  // True once the offsets are 64-bit.
-  bool wide_offsets() const { return wide_; }
-
-  bool operator==(const TextColumn& o) const;
-  bool operator!=(const TextColumn& o) const { return !(*this == o); }
-
-  // Largest offset kept in 32 bits; tests lower it to reach the 64-bit path with small texts.
-  static void limit_narrow_offsets(size_t limit);
-
- private:
-  size_t start_of(size_t i) const { return wide_ ? wide_starts_[i] : narrow_starts_[i]; }
-  void add_start(size_t start) {
-    if (!wide_ && start <= narrow_limit_) {
-      narrow_starts_.push_back(static_cast<uint32_t>(start));
-    } else {
-      add_wide_start(start);
-    }
-  }
-  void add_wide_start(size_t start);
-  void widen();
-
-  static size_t narrow_limit_;
-  // Allocator whose resize leaves new elements unset: the room extend adds is written by put.
-  template <class T>
-  struct Unset : std::allocator<T> {
-    template <class U>
-    struct rebind {
-      using other = Unset<U>;
-    };
-    Unset() = default;
-    // Implicit, as an allocator's rebinding copy must be.
-    template <class U>
-    Unset(const Unset<U>&) noexcept {}  // cppcheck-suppress noExplicitConstructor
-    template <class U>
-    void construct(U* p) noexcept {
-      ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-  };
-
-  std::vector<char, Unset<char>> chars_;                  // the texts, each followed by a NUL
-  std::vector<uint32_t, Unset<uint32_t>> narrow_starts_;  // offset of each text while not wide_
-  std::vector<uint64_t, Unset<uint64_t>> wide_starts_;    // the same once wide_
-  bool wide_ = false;
-};
+#include "crystal/sym_op.h"
+#include "read/text_column.h"
+#include "util/vec3.h"
 
 // Text columns of a CIF atom-site loop; row r of the loop is entry r of every list.
 struct Atoms {
-  TextColumn label;        // _atom_site_label
-  TextColumn type_symbol;  // _atom_site_type_symbol
-  TextColumn fract_x;      // _atom_site_fract_x
-  TextColumn fract_y;      // _atom_site_fract_y
-  TextColumn fract_z;      // _atom_site_fract_z
-};
-
-// One symmetry operation on fractional positions: p -> rot p + trans.
-struct SymOp {
-  double rot[3][3];
-  double trans[3];
-  // Row r: ((rot[r][0] x + rot[r][1] y) + rot[r][2] z) + trans[r], unwrapped.
-  Vec3 apply(const Vec3& p) const;
+  durezuzir::TextColumn label;        // _atom_site_label
+  durezuzir::TextColumn type_symbol;  // _atom_site_type_symbol
+  durezuzir::TextColumn fract_x;      // _atom_site_fract_x
+  durezuzir::TextColumn fract_y;      // _atom_site_fract_y
+  durezuzir::TextColumn fract_z;      // _atom_site_fract_z
 };
 
 // Text columns of a CIF geometric-bond loop.
 struct Bonds {
-  TextColumn label_1;          // _geom_bond_atom_site_label_1
-  TextColumn label_2;          // _geom_bond_atom_site_label_2
-  TextColumn distance;         // _geom_bond_distance
-  TextColumn site_symmetry_2;  // _geom_bond_site_symmetry_2
-  TextColumn bond_type;        // _ccdc_geom_bond_type
+  durezuzir::TextColumn label_1;          // _geom_bond_atom_site_label_1
+  durezuzir::TextColumn label_2;          // _geom_bond_atom_site_label_2
+  durezuzir::TextColumn distance;         // _geom_bond_distance
+  durezuzir::TextColumn site_symmetry_2;  // _geom_bond_site_symmetry_2
+  durezuzir::TextColumn bond_type;        // _ccdc_geom_bond_type
 };
 
+namespace durezuzir {
 class CellBondGraph;     // molecules/bond_graph.h
 class PeriodicCellList;  // crystal/cell_list.h
 struct RadiusSplit;      // crystal/cell_list.h
+}  // namespace durezuzir
 
 class FileIO {
  public:
@@ -194,13 +63,17 @@ class FileIO {
   double* get_cell_latt();
   const char* get_identifier();
 
-  // --- Reading a CIF file (read/read_cif.cpp; line scan in read/read_cif_loops.cpp) ---
+  // --- Reading a CIF file (runs/crystal_pipeline.cpp chains the reading in read/read_cif.cpp,
+  // line scan in read/read_cif_loops.cpp, and the steps of build_unit_cell) ---
   // Reads a CIF into the object: cell, symmetry operations, atom sites and bonds, then the
   // unit cell in P1 split into molecules. Fatal on unreadable or incomplete input.
   void read_data_cif(const char* path, bool verbose);
   // The same, returning the near pairs of the unit-cell atoms for the joining (see
   // separate_molecules).
-  std::optional<CellBondGraph> read_cif_crystal(const char* path, bool verbose);
+  std::optional<durezuzir::CellBondGraph> read_cif_crystal(const char* path, bool verbose);
+  // The reading itself: cell, lattice, symmetry-operation texts, atom sites and bonds, and the
+  // unit-cell arrays of the asymmetric unit (element, bonding radius, fractional position).
+  void read_cif_asymmetric_unit(const char* path, bool verbose);
 
   // --- Reading a PDB file (read/read_pdb.cpp) ---
   // Cell from the CRYST1 line, atoms from the ATOM lines (fixed columns); no expansion.
@@ -299,14 +172,14 @@ class FileIO {
   // text does not give stay as the caller cleared them); translations wrapped one step. Fatal
   // (status 255) for a text of neither form, with fewer than three components, or with a
   // symbolic component holding a letter other than x, y, z and a number's exponent.
-  void ParseTransformString(const std::string& text, SymOp& op) const;
+  void ParseTransformString(const std::string& text, durezuzir::SymOp& op) const;
   // Expands the atoms by every operation of spacegroup_ops into the unit cell (copy o*n + a),
   // removes overlapping copies and replaces natoms_cif, cif_atypes, cif_bond_radius, cif_x_s and
   // cif_x (whose values the caller computes). nfract_tags: fractional tags the reader met.
   void make_spacegroup_P1(int nfract_tags);
   // The same, returning the separation's cell list of the unit-cell atoms when every copy stayed
   // (it found the overlaps), for separate_molecules.
-  std::optional<PeriodicCellList> expand_to_P1();
+  std::optional<durezuzir::PeriodicCellList> expand_to_P1();
   // Operation o of spacegroup_ops applied to the atoms of from, wrapped one step, into copies
   // o * n on of to (n atoms in from; from and to may be one array). Fatal for a position out of
   // range.
@@ -319,12 +192,13 @@ class FileIO {
   void drop_removed_copies(const std::vector<char>& removed, int nkept);
   // True when two fractional positions coincide: displacement brought into [-0.5, 0.5] by whole
   // steps (wrap_displacement_full), squared length below 1e-6.
-  static bool copies_overlap(const Vec3& pi, const Vec3& pj);
+  static bool copies_overlap(const durezuzir::Vec3& pi, const durezuzir::Vec3& pj);
   // Marks (1) every copy that overlaps an earlier unmarked copy; returns the number marked. The
   // overlapping pairs are found bin by bin in cells (any cell list of the copies) where it meets
   // each pair once and no bin is crowded, else by a pass in copy order over a list of their own.
   static int mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
-                                     const PeriodicCellList& cells, std::vector<char>& removed);
+                                     const durezuzir::PeriodicCellList& cells,
+                                     std::vector<char>& removed);
 
   // --- Separation into molecules (molecules/molecules.cpp, near pairs: bond_graph.cpp) ---
   // Bonding test of the separation: fractional displacement brought into [-0.5, 0.5], made
@@ -337,7 +211,7 @@ class FileIO {
   void check_cell_crowding(int natoms) const;
   // The separation's cell list (bonding_cell_list) of the natoms_cif atoms of cif_x_s, whose
   // radii split_wide_radii gave radii.
-  PeriodicCellList separation_cell_list(const RadiusSplit& radii) const;
+  durezuzir::PeriodicCellList separation_cell_list(const durezuzir::RadiusSplit& radii) const;
   // One search step: the lowest-numbered unassigned atom bonded to any member (partner: first
   // member in join order); with no members the lowest unassigned atom. -1, -1, 9999.99 if none.
   void find_bond_atom(int natoms, const int* unassigned, int nmembers, const int* members,
@@ -348,15 +222,15 @@ class FileIO {
   // The same with cells, the separation_cell_list of the unit-cell atoms as they are (built here
   // when empty). The molecules grow from the near pairs listed once, which are returned for the
   // joining, or through cells where the crystal is not listed (then empty).
-  std::optional<CellBondGraph> separate_molecules(bool verbose,
-                                                  std::optional<PeriodicCellList> cells);
+  std::optional<durezuzir::CellBondGraph> separate_molecules(
+      bool verbose, std::optional<durezuzir::PeriodicCellList> cells);
 
   // --- Whole molecules (molecules/whole_molecule.cpp) ---
   // Bonding test of the joining: raw displacement first, then the wrapped image. Returns true
   // when bonded, with the length in *dist and the place atom i takes in xi_new (its own place,
   // or the image next to m); x_s is not changed.
   bool molecule_atoms_bonded(const double* x_s, const double* radii, int i, int m, double* dist,
-                             Vec3* xi_new) const;
+                             durezuzir::Vec3* xi_new) const;
   // One joining step: lowest-numbered unplaced atom bonded to any member, moved next to its
   // partner when bonded through the wrapped image; -1, -1, 9999.99 if none.
   void find_bond_atom_one(int natoms, double* x_s, const double* radii, const int* unplaced,
@@ -371,7 +245,7 @@ class FileIO {
   // ucell_mol_atoms order, which near_pairs must list): the candidates of each step come from
   // near_pairs. Without verbose output the molecules are joined on all threads; a failure is
   // reported for the first failing molecule, as one after another would.
-  void make_listed_molecules_whole(const CellBondGraph& near_pairs, bool verbose);
+  void make_listed_molecules_whole(const durezuzir::CellBondGraph& near_pairs, bool verbose);
   // The joining of make_whole_molecule, in the order of repeated find_bond_atom_one steps (found
   // through a periodic cell list): moves atoms next to their partners; returns the atoms placed.
   // When atoms are left over and placed_marks is given, it gets one mark per atom (nonzero:
@@ -391,7 +265,7 @@ class FileIO {
   // the CIF reading listed (empty: through a cell list per molecule). They are freed once the
   // molecules are whole.
   void read_crystal_strcuture_files(bool verbose, bool write_bond_files,
-                                    std::optional<CellBondGraph> near_pairs);
+                                    std::optional<durezuzir::CellBondGraph> near_pairs);
   // Tail shared by both input modes: rebuild_cell_lattice, then the bond-list and cell-vector
   // files when write_bond_files is set.
   void finish_structure(bool write_bond_files);
@@ -482,7 +356,7 @@ class FileIO {
   // The atoms of the CIF file just read, expanded to P1 (overlaps removed), their Cartesian
   // positions and their molecules; returns the near pairs for the joining (see
   // separate_molecules).
-  std::optional<CellBondGraph> build_unit_cell(bool verbose);
+  std::optional<durezuzir::CellBondGraph> build_unit_cell(bool verbose);
 
   // --- Conversion drivers (runs/drivers.cpp) ---
   // Driver pattern: read_data_cif, input_mode 2, read_crystal_strcuture_files (whole molecules).

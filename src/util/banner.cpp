@@ -1,7 +1,9 @@
-#include "banner.h"
+#include "util/banner.h"
 
 #include <cstdio>
 #include <string>
+
+using namespace durezuzir;
 
 namespace {
 

@@ -1,6 +1,8 @@
-#include "decimal_text.h"
+#include "util/decimal_text.h"
 
 #include <cstdlib>
+
+namespace durezuzir {
 
 namespace {
 
@@ -56,3 +58,5 @@ double leading_decimal(const std::string& text) {
   while (start < text.size() && is_c_space(text[start])) start++;
   return decimal_number_value(text, start, decimal_number_end(text, start));
 }
+
+}  // namespace durezuzir

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace durezuzir {
+
 // End of the longest decimal number that starts at text[pos]: an optional sign, digits with an
 // optional point (at least one digit in all), then an optional exponent (e or E, an optional sign,
 // digits). pos itself when no number starts there; hexadecimal, "inf" and "nan" are no numbers.
@@ -21,5 +23,7 @@ double decimal_prefix(const std::string& text);
 // The decimal number after the white space that strtod skips (space, tab to carriage return);
 // 0 when none follows.
 double leading_decimal(const std::string& text);
+
+}  // namespace durezuzir
 
 #endif

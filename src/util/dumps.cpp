@@ -1,11 +1,13 @@
-#include "dumps.h"
+#include "util/dumps.h"
 
 #include <cstdio>
 #include <string>
 
-#include "fatal.h"
-#include "output_file.h"
-#include "text_format.h"
+#include "util/fatal.h"
+#include "util/output_file.h"
+#include "util/text_format.h"
+
+using namespace durezuzir;
 
 namespace {
 

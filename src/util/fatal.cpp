@@ -1,10 +1,12 @@
-#include "fatal.h"
+#include "util/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "parallel.h"
+#include "util/parallel.h"
+
+namespace durezuzir {
 
 namespace {
 
@@ -77,3 +79,4 @@ void add_fatal_cleanup(FatalCleanup cleanup) {
   cleanups.push_back(cleanup);
 }
 
+}  // namespace durezuzir

@@ -6,7 +6,9 @@
 
 #include <string>
 
-#include "fatal_places.h"
+#include "util/fatal_places.h"
+
+namespace durezuzir {
 
 // Exit statuses of the suite.
 constexpr int kStatusArguments = 1;  // arguments missing, molecule that cannot be made whole
@@ -42,5 +44,7 @@ void set_fatal_hook(FatalHook hook);
 // keeps one; each stays for later fatal errors (a hook may let the process go on).
 using FatalCleanup = void (*)();
 void add_fatal_cleanup(FatalCleanup cleanup);
+
+}  // namespace durezuzir
 
 #endif

@@ -3,6 +3,8 @@
 #ifndef CVUTIL_FATAL_PLACES_H
 #define CVUTIL_FATAL_PLACES_H
 
+namespace durezuzir {
+
 // One fatal place: unit and number make the error header "ERROR  durezuzir : <unit> : line <n> :".
 struct FatalPlace {
   const char* unit;  // "cvutil" or "fileio"
@@ -138,5 +140,7 @@ CV_FATAL_PLACES(CV_FATAL_PLACE_CONSTANT)
 #define CV_FATAL_PLACE_ROW(name, unit, number, status, condition) place::name,
 inline constexpr FatalPlace kAllFatalPlaces[] = {CV_FATAL_PLACES(CV_FATAL_PLACE_ROW)};
 #undef CV_FATAL_PLACE_ROW
+
+}  // namespace durezuzir
 
 #endif

@@ -1,4 +1,4 @@
-#include "file_system.h"
+#include "util/file_system.h"
 
 #include <errno.h>
 #include <glob.h>
@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fatal.h"
-#include "text_format.h"
+#include "util/fatal.h"
+#include "util/text_format.h"
+
+using namespace durezuzir;
 
 namespace {
 
@@ -95,7 +97,8 @@ int backup_file(const char* path) {
 int count_lines(const char* path) {
   FILE* f = std::fopen(path, "r");
   if (f == nullptr) {
-    fatal_error(place::kCountLinesOpen, strprintf("ERROR: Failed to open input file %s\n", path));
+    durezuzir::fatal_error(place::kCountLinesOpen,
+                           strprintf("ERROR: Failed to open input file %s\n", path));
   }
   char chunk[kCountChunk];
   long long lines = 0;  // wider than the result, so a huge file cannot overflow the count
@@ -142,7 +145,7 @@ void get_date(int* month, int* day, int* year) {
   *year = t.tm_year + kTmYearBase;
 }
 
-void format_date_time(const struct tm& t, char* buf, size_t size) {
+void durezuzir::format_date_time(const struct tm& t, char* buf, size_t size) {
   if (buf == nullptr || size == 0) return;
   const int year = t.tm_year > INT_MAX - kTmYearBase ? INT_MAX : t.tm_year + kTmYearBase;
   // Day name, month name, day, hh:mm:ss, year; a text longer than the buffer is cut to fit.

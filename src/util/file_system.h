@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+namespace durezuzir {
+
 // Bytes a caller buffer of get_now_date_time must hold (24 characters and the NUL).
 constexpr size_t kDateTimeBufferSize = 25;
+
+}  // namespace durezuzir
 
 // Creates the directory with mode 0750 when the path's status cannot be read; otherwise, and on
 // failure, does nothing and reports nothing. Parents are not created.
@@ -43,9 +47,13 @@ std::vector<std::string> globFileVector(const std::string& pattern);
 // Current local month (1-12), day of the month and four-digit year.
 void get_date(int* month, int* day, int* year);
 
+namespace durezuzir {
+
 // Writes the date-time text of t, e.g. "Mon Jan 6 09:05:03 2020", into buf of size bytes (cut to
 // fit, always NUL-terminated when size > 0).
 void format_date_time(const struct tm& t, char* buf, size_t size);
+
+}  // namespace durezuzir
 
 // The date-time text of the current local time into buf, which holds kDateTimeBufferSize bytes.
 void get_now_date_time(char* buf);

@@ -1,9 +1,11 @@
-#include "ode_fit.h"
+#include "util/ode_fit.h"
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+using namespace durezuzir;
 
 namespace {
 

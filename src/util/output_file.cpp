@@ -1,4 +1,4 @@
-#include "output_file.h"
+#include "util/output_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,10 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "fatal.h"
-#include "output_target.h"
-#include "signal_cleanup.h"
-#include "text_format.h"
+#include "util/fatal.h"
+#include "util/output_target.h"
+#include "util/signal_cleanup.h"
+#include "util/text_format.h"
+
+namespace durezuzir {
 
 struct OutputFileState {
   std::string path;    // as the caller named it, in every message
@@ -242,3 +244,5 @@ void OutputFile::commit() {
   state->temp.clear();
   forget(state);
 }
+
+}  // namespace durezuzir

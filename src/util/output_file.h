@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "fatal_places.h"
+#include "util/fatal_places.h"
+
+namespace durezuzir {
 
 // Path, temporary path and stream of one open output file (output_file.cpp).
 struct OutputFileState;
@@ -55,5 +57,7 @@ class OutputFile {
   OutputFilePlaces places_;
   std::unique_ptr<OutputFileState> state_;
 };
+
+}  // namespace durezuzir
 
 #endif

@@ -1,4 +1,4 @@
-#include "output_target.h"
+#include "util/output_target.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace durezuzir {
 
 namespace {
 
@@ -114,3 +116,5 @@ bool same_replaced_file(const std::string& a, const std::string& b) {
          ::stat(folder_or_here(tb.path).c_str(), &fb) == 0 && fa.st_dev == fb.st_dev &&
          fa.st_ino == fb.st_ino;
 }
+
+}  // namespace durezuzir

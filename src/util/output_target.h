@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace durezuzir {
+
 // Links followed at most before a path counts as a loop (ELOOP), as the kernel counts them.
 constexpr int kMaxLinkHops = 40;
 
@@ -29,5 +31,7 @@ WriteTarget resolve_write_target(const std::string& path);
 // same regular file (device and inode), or at the same missing name (same folder, same name).
 // Targets written in place are never the same: nothing of theirs is replaced.
 bool same_replaced_file(const std::string& a, const std::string& b);
+
+}  // namespace durezuzir
 
 #endif

@@ -1,11 +1,13 @@
 // Thread count of the deterministic parallel loops.
-#include "parallel.h"
+#include "util/parallel.h"
 
 #include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <thread>
+
+namespace durezuzir {
 
 namespace {
 
@@ -42,3 +44,5 @@ void limit_worker_threads(int n) { worker_limit.store(n > 0 ? n : 0); }
 bool on_loop_helper_thread() { return loop_helper; }
 
 void mark_loop_helper_thread() { loop_helper = true; }
+
+}  // namespace durezuzir

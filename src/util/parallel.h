@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace durezuzir {
+
 // Threads a loop uses at most: the CPUs the process may run on, capped at 8 (more gain little
 // on memory-bound steps); 1 when that count is unknown.
 int worker_threads();
@@ -132,5 +134,7 @@ size_t first_failing_item(size_t n, size_t chunk_size, Ok ok) {
     return end;
   });
 }
+
+}  // namespace durezuzir
 
 #endif

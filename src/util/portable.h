@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace durezuzir {
+
 #if defined(__GNUC__)
 // The function's argument format_arg is a printf format for the arguments from first_arg on.
 #define CV_PRINTF_FORMAT(format_arg, first_arg) \
@@ -34,5 +36,7 @@ inline int lowest_set_bit(uint64_t word) {
   return lowest_set_bit_scan(word);
 #endif
 }
+
+}  // namespace durezuzir
 
 #endif

@@ -1,10 +1,12 @@
 // The step of a run that the calling thread is in.
-#include "run_step.h"
+#include "util/run_step.h"
 
 #include <cstdio>
 #include <exception>
 
-#include "fatal.h"
+#include "util/fatal.h"
+
+namespace durezuzir {
 
 namespace {
 
@@ -62,3 +64,5 @@ void fatal_out_of_memory() {
   }
   fatal_error_without_copy(place::kOutOfMemory, "", report);
 }
+
+}  // namespace durezuzir

@@ -5,6 +5,8 @@
 #include <new>
 #include <stdexcept>
 
+namespace durezuzir {
+
 // Names the step that the calling thread runs while the object lives: what it does ("the
 // symmetry expansion", a text that lasts) and the file it works on (null or empty for none; a
 // text that outlives the object). Steps nest. The innermost step that an exception leaves is
@@ -49,5 +51,7 @@ void run_reporting_memory(Run run) {
     fatal_out_of_memory();
   }
 }
+
+}  // namespace durezuzir
 
 #endif

@@ -1,4 +1,4 @@
-#include "signal_cleanup.h"
+#include "util/signal_cleanup.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+
+namespace durezuzir {
 
 namespace {
 
@@ -89,3 +91,5 @@ CleanupSignalsHeld::CleanupSignalsHeld() {
 }
 
 CleanupSignalsHeld::~CleanupSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+}  // namespace durezuzir

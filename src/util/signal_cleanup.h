@@ -9,6 +9,8 @@
 
 #include <signal.h>
 
+namespace durezuzir {
+
 // The signals whose default action ends the process and that a run meets in practice: Ctrl-C,
 // kill, a closed terminal, a reader of standard output gone, `ulimit -f`.
 inline constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
@@ -45,5 +47,7 @@ class CleanupSignalsHeld {
  private:
   sigset_t old_;
 };
+
+}  // namespace durezuzir
 
 #endif

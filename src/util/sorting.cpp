@@ -1,4 +1,4 @@
-#include "sorting.h"
+#include "util/sorting.h"
 
 #include <utility>
 

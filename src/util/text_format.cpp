@@ -1,8 +1,10 @@
-#include "text_format.h"
+#include "util/text_format.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
+
+namespace durezuzir {
 
 std::string strprintf(const char* format, ...) {
   va_list args;
@@ -24,3 +26,5 @@ std::string strprintf(const char* format, ...) {
   va_end(args);
   return out;
 }
+
+}  // namespace durezuzir

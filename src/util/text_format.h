@@ -4,8 +4,12 @@
 
 #include <string>
 
-#include "portable.h"
+#include "util/portable.h"
+
+namespace durezuzir {
 
 std::string strprintf(const char* format, ...) CV_PRINTF_FORMAT(1, 2);
+
+}  // namespace durezuzir
 
 #endif

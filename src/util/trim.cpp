@@ -1,7 +1,9 @@
-#include "trim.h"
+#include "util/trim.h"
 
 #include <algorithm>
 #include <cstring>
+
+using namespace durezuzir;
 
 namespace {
 
@@ -84,11 +86,11 @@ bool iequals(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) {
+bool durezuzir::starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-bool istarts_with(std::string_view text, std::string_view prefix) {
+bool durezuzir::istarts_with(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
     if (ascii_upper(text[i]) != ascii_upper(prefix[i])) return false;
@@ -106,7 +108,7 @@ bool tokenize(std::vector<std::string>& tokens, const char* text, const char* de
   return true;
 }
 
-std::string_view trim_view(std::string_view s) {
+std::string_view durezuzir::trim_view(std::string_view s) {
   // The sets of kLeftBlanks and kRightBlanks spelled out: this runs on every line of large files.
   size_t first = 0;
   while (first < s.size() && (s[first] == ' ' || s[first] == '\t')) ++first;
@@ -119,12 +121,12 @@ std::string_view trim_view(std::string_view s) {
   return s.substr(first, end - first);
 }
 
-ByteSet::ByteSet(const char* members) {
+durezuzir::ByteSet::ByteSet(const char* members) {
   for (const char* p = members; *p != '\0'; ++p) member_[static_cast<unsigned char>(*p)] = true;
 }
 
-void tokenize_views(std::vector<std::string_view>& tokens, std::string_view text,
-                    const ByteSet& delims) {
+void durezuzir::tokenize_views(std::vector<std::string_view>& tokens, std::string_view text,
+                               const ByteSet& delims) {
   tokens.clear();
   const size_t n = std::min(text.find('\0'), text.size());
   size_t i = 0;

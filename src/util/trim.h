@@ -28,14 +28,20 @@ void c_trim(char* s);
 // themselves).
 bool iequals(const std::string& a, const std::string& b);
 
+namespace durezuzir {
+
 // True when text begins with prefix; a text shorter than the prefix does not match.
 bool starts_with(std::string_view text, std::string_view prefix);
 // The same, ignoring the case of the letters a to z as iequals does.
 bool istarts_with(std::string_view text, std::string_view prefix);
 
+}  // namespace durezuzir
+
 // Empties tokens, then appends the maximal runs of text between characters of delims. Returns
 // false only when text or delims is null; an empty delimiter set gives no tokens.
 bool tokenize(std::vector<std::string>& tokens, const char* text, const char* delims);
+
+namespace durezuzir {
 
 // trim of a view: the same blank sets, nothing copied.
 std::string_view trim_view(std::string_view s);
@@ -55,5 +61,7 @@ class ByteSet {
 // empty set gives the whole text (tokenize gives none).
 void tokenize_views(std::vector<std::string_view>& tokens, std::string_view text,
                     const ByteSet& delims);
+
+}  // namespace durezuzir
 
 #endif

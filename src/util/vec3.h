@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace durezuzir {
+
 // Each operation is written out in one fixed order, so results agree to the last bit with the
 // same sums written on plain arrays (no fused multiply-add).
 struct Vec3 {
@@ -63,5 +65,7 @@ inline void set_atom(double* xyz, int i, const Vec3& v) {
   p[2] = v.z;
 }
 inline void set_atom(std::vector<double>& xyz, int i, const Vec3& v) { set_atom(xyz.data(), i, v); }
+
+}  // namespace durezuzir
 
 #endif

@@ -1,9 +1,11 @@
-#include "vector_matrix.h"
+#include "util/vector_matrix.h"
 
 #include <cmath>
 
-#include "fatal.h"
-#include "text_format.h"
+#include "util/fatal.h"
+#include "util/text_format.h"
+
+using namespace durezuzir;
 
 namespace {
 
@@ -62,7 +64,7 @@ void invert(const double in[3][3], double out[3][3]) {
   out[2][2] = (in[0][0] * in[1][1] - in[0][1] * in[1][0]) * r;
 }
 
-bool all_finite(const double* v, int n) {
+bool durezuzir::all_finite(const double* v, int n) {
   for (int i = 0; i < n; i++) {
     if (!std::isfinite(v[i])) return false;
   }

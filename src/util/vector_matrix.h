@@ -5,11 +5,15 @@
 // Matrices are stored row by row: m[i][j] is row i, column j. Results are defined to the last bit
 // by the order of the sums and products written in vector_matrix.cpp (no fused multiply-add).
 
+namespace durezuzir {
+
 // Smallest |determinant| that invert accepts.
 constexpr double kInvertMinDeterminant = 1e-30;
 
 // True when each of the n values from v is a finite number (not nan, not infinite).
 bool all_finite(const double* v, int n);
+
+}  // namespace durezuzir
 
 // Determinant by expansion along the first row.
 double det(const double m[3][3]);

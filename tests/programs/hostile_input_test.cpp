@@ -17,12 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "bond_graph.h"
-#include "cell_list.h"
+#include "crystal/cell_list.h"
 #include "death.h"
 #include "element_tables.h"
 #include "fileio.h"
+#include "molecules/bond_graph.h"
 #include "run_program.h"
+
+using namespace durezuzir;
 
 namespace {
 

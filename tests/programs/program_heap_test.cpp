@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "program_heap.h"
+#include "programs/program_heap.h"
 #include "run_program.h"
+
+using namespace durezuzir;
 
 namespace {
 

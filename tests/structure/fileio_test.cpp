@@ -10,6 +10,8 @@
 
 #include "text_columns.h"
 
+using namespace durezuzir;
+
 TEST(FileIOObject, FreshObjectHasItsDefaults) {
   FileIO f;
   EXPECT_STREQ(f.get_identifier(), "cirva");

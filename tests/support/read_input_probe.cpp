@@ -5,6 +5,8 @@
 
 #include "fileio.h"
 
+using namespace durezuzir;
+
 namespace {
 
 // Atoms the named reader read from path, or -1 for an unknown reader name.

@@ -8,7 +8,7 @@
 
 #include "fileio.h"
 
-inline std::vector<std::string> texts_of(const TextColumn& column) {
+inline std::vector<std::string> texts_of(const durezuzir::TextColumn& column) {
   return std::vector<std::string>(column.begin(), column.end());
 }
 

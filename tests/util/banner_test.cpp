@@ -1,10 +1,12 @@
-#include "banner.h"
+#include "util/banner.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
+
+using namespace durezuzir;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "decimal_text.h"
+#include "util/decimal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <limits>
 #include <random>
 #include <string>
+
+using namespace durezuzir;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dumps.h"
+#include "util/dumps.h"
 
 #include <gtest/gtest.h>
 

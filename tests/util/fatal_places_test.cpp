@@ -1,5 +1,5 @@
 // The registry of fatal places and the README's table of them list the same places.
-#include "fatal_places.h"
+#include "util/fatal_places.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "death.h"
-#include "fatal.h"
+#include "util/fatal.h"
+
+using namespace durezuzir;
 
 namespace {
 

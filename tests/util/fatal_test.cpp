@@ -1,4 +1,4 @@
-#include "fatal.h"
+#include "util/fatal.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "death.h"
-#include "parallel.h"
+#include "util/parallel.h"
+
+using namespace durezuzir;
 
 TEST(FatalErrorDeathTest, PrintsHeaderMessageAndEndsWithStatus) {
   EXPECT_FATAL(fatal_error("cvutil", 592, 255, "Determinant of matrix is zero.\n"), 255,

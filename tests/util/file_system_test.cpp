@@ -1,4 +1,4 @@
-#include "file_system.h"
+#include "util/file_system.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -15,6 +15,8 @@
 #include "death.h"
 #include "scoped_cwd.h"
 #include "temp_dir.h"
+
+using namespace durezuzir;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "jacobi.h"
+#include "util/jacobi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "name_edits.h"
+#include "util/name_edits.h"
 
 #include <gtest/gtest.h>
 

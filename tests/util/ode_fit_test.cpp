@@ -1,10 +1,12 @@
-#include "ode_fit.h"
+#include "util/ode_fit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
+
+using namespace durezuzir;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "output_file.h"
+#include "util/output_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "death.h"
-#include "fatal.h"
 #include "temp_dir.h"
 #include "tmpfs_mount.h"
+#include "util/fatal.h"
+
+using namespace durezuzir;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "output_target.h"
+#include "util/output_target.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +8,8 @@
 
 #include "scoped_cwd.h"
 #include "temp_dir.h"
+
+using namespace durezuzir;
 
 namespace {
 

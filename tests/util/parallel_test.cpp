@@ -1,4 +1,4 @@
-#include "parallel.h"
+#include "util/parallel.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using namespace durezuzir;
 
 // Allocations on a thread that armed them fail from the given one on: the loops must survive
 // memory that runs out wherever they allocate. Sanitized builds keep the sanitizer's operators.

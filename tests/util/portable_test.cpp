@@ -1,8 +1,10 @@
-#include "portable.h"
+#include "util/portable.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+
+using namespace durezuzir;
 
 TEST(LowestSetBit, TheInstructionAndThePlainScanAgree) {
   struct Case {

@@ -1,6 +1,6 @@
 // Memory that runs out in a run, on the calling thread or on a helper thread of a parallel loop,
 // ends it with fatal error 5640 naming the innermost step that memory ran out in.
-#include "run_step.h"
+#include "util/run_step.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "death.h"
-#include "fatal.h"
-#include "parallel.h"
+#include "util/fatal.h"
+#include "util/parallel.h"
+
+using namespace durezuzir;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "signal_cleanup.h"
+#include "util/signal_cleanup.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,8 +13,10 @@
 #include <set>
 #include <string>
 
-#include "output_file.h"
 #include "temp_dir.h"
+#include "util/output_file.h"
+
+using namespace durezuzir;
 
 namespace {
 

@@ -3,7 +3,9 @@
 
 #include <string>
 
-#include "text_format.h"
+#include "util/text_format.h"
+
+using namespace durezuzir;
 
 namespace {
 

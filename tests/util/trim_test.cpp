@@ -1,10 +1,12 @@
-#include "trim.h"
+#include "util/trim.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+using namespace durezuzir;
 
 namespace {
 

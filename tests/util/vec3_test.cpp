@@ -1,4 +1,4 @@
-#include "vec3.h"
+#include "util/vec3.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include <limits>
 #include <random>
 #include <vector>
+
+using namespace durezuzir;
 
 namespace {
 

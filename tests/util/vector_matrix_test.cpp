@@ -1,4 +1,4 @@
-#include "vector_matrix.h"
+#include "util/vector_matrix.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "death.h"
+
+using namespace durezuzir;
 
 namespace {
 

@@ -2,7 +2,11 @@
 #ifndef FILEIO_CELL_ANGLE_PI_H
 #define FILEIO_CELL_ANGLE_PI_H
 
+namespace durezuzir {
+
 // Slightly above the library's pi; it decides last bits of every cell built from angles.
 constexpr double kCellAnglePi = 3.1415926535898;
+
+}  // namespace durezuzir
 
 #endif

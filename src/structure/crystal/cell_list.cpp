@@ -1,15 +1,17 @@
 // Periodic cell list over fractional coordinates.
-#include "cell_list.h"
+#include "crystal/cell_list.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <utility>
 
-#include "fatal.h"
-#include "parallel.h"
-#include "text_format.h"
-#include "vec3.h"
+#include "util/fatal.h"
+#include "util/parallel.h"
+#include "util/text_format.h"
+#include "util/vec3.h"
+
+namespace durezuzir {
 
 namespace {
 
@@ -335,3 +337,5 @@ std::vector<BinFill> PeriodicCellList::fullest_bins() const {
   }
   return fills;
 }
+
+}  // namespace durezuzir

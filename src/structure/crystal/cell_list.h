@@ -1,3 +1,6 @@
+// crystal/: cell and lattice, element lookups, symmetry operations and the expansion to P1, and
+// the cell list of their searches. It includes util/, the shared headers of src/structure and its
+// own folder; it works on what read/ left in FileIO and never includes molecules/ or write/.
 // Periodic cell list over fractional coordinates: for a query position it yields a superset of
 // the atoms that can lie within per-axis fractional bounds of it through any periodic image, and,
 // bin by bin, a superset of the pairs of atoms within such bounds of each other. Callers run their
@@ -14,10 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "fatal_places.h"
-#include "parallel.h"
-#include "portable.h"
-#include "vec3.h"
+#include "util/fatal_places.h"
+#include "util/parallel.h"
+#include "util/portable.h"
+#include "util/vec3.h"
+
+namespace durezuzir {
 
 // Radii above this (angstrom), or not a number, reach beyond any bin: such atoms are candidates
 // of every query and query every atom.
@@ -470,5 +475,7 @@ bool find_crowded_bin(const PeriodicCellList& cells, double volume, BinFill* cro
 // candidates.
 PeriodicCellList bonding_cell_list(const double latt[3][3], double bond_factor, const double* x_s,
                                    int natoms, const RadiusSplit& split);
+
+}  // namespace durezuzir
 
 #endif

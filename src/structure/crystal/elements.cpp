@@ -3,9 +3,11 @@
 #include <string>
 
 #include "element_tables.h"
-#include "fatal.h"
 #include "fileio.h"
-#include "text_format.h"
+#include "util/fatal.h"
+#include "util/text_format.h"
+
+using namespace durezuzir;
 
 namespace {
 

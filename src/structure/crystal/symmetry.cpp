@@ -10,15 +10,17 @@
 #include <utility>
 #include <vector>
 
-#include "cell_list.h"
-#include "decimal_text.h"
-#include "fatal.h"
+#include "crystal/cell_list.h"
 #include "fileio.h"
-#include "name_edits.h"
-#include "parallel.h"
-#include "run_step.h"
-#include "text_format.h"
-#include "vec3.h"
+#include "util/decimal_text.h"
+#include "util/fatal.h"
+#include "util/name_edits.h"
+#include "util/parallel.h"
+#include "util/run_step.h"
+#include "util/text_format.h"
+#include "util/vec3.h"
+
+using namespace durezuzir;
 
 namespace {
 
@@ -161,7 +163,7 @@ void print_operation(const std::string& text, const SymOp& op) {
 
 }  // namespace
 
-Vec3 SymOp::apply(const Vec3& p) const {
+Vec3 durezuzir::SymOp::apply(const Vec3& p) const {
   const Vec3 r = mul(rot, p);
   return {r.x + trans[0], r.y + trans[1], r.z + trans[2]};
 }

@@ -1,5 +1,5 @@
 // The near pairs of the unit-cell atoms, listed once for the separation and the joining.
-#include "bond_graph.h"
+#include "molecules/bond_graph.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,8 +7,10 @@
 #include <cstdint>
 
 #include "fileio.h"
-#include "parallel.h"
-#include "vec3.h"
+#include "util/parallel.h"
+#include "util/vec3.h"
+
+using namespace durezuzir;
 
 namespace {
 

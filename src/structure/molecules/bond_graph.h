@@ -1,3 +1,6 @@
+// molecules/: the separation of the unit cell into molecules and the joining of each whole. It
+// includes util/, the shared headers of src/structure, crystal/ (cell lists) and its own folder,
+// never read/ or write/.
 // The near pairs of the unit-cell atoms, found once (in parallel) for both the separation into
 // molecules and the joining of each molecule, instead of a cell-list search per step.
 #ifndef FILEIO_BOND_GRAPH_H
@@ -8,7 +11,9 @@
 #include <optional>
 #include <vector>
 
-#include "cell_list.h"
+#include "crystal/cell_list.h"
+
+namespace durezuzir {
 
 // For each atom m, the atoms i != m whose per-axis nearest image (the separation's displacement)
 // is shorter than the larger of the separation's bonding bound and the joining's bound plus
@@ -106,5 +111,7 @@ class CellBondGraph {
   std::vector<uint32_t> start_;
   std::vector<uint32_t> near_;
 };
+
+}  // namespace durezuzir
 
 #endif

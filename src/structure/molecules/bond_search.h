@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "cell_list.h"
-#include "portable.h"
-#include "vec3.h"
+#include "crystal/cell_list.h"
+#include "util/portable.h"
+#include "util/vec3.h"
+
+namespace durezuzir {
 
 // Molecules per chunk of the steps that run molecule by molecule on all threads (copies,
 // joining, Cartesian values): a few thousand atoms of small molecules.
@@ -167,5 +169,7 @@ class JoinFrontier {
   std::vector<uint8_t> partners_;
   LowestFirstSet queue_;
 };
+
+}  // namespace durezuzir
 
 #endif

@@ -7,15 +7,17 @@
 #include <utility>
 #include <vector>
 
-#include "bond_graph.h"
-#include "bond_search.h"
-#include "fatal.h"
-#include "parallel.h"
+#include "molecules/bond_graph.h"
+#include "molecules/bond_search.h"
+#include "util/fatal.h"
+#include "util/parallel.h"
 #include "fileio.h"
-#include "run_step.h"
-#include "text_format.h"
-#include "vec3.h"
-#include "vector_matrix.h"
+#include "util/run_step.h"
+#include "util/text_format.h"
+#include "util/vec3.h"
+#include "util/vector_matrix.h"
+
+using namespace durezuzir;
 
 namespace {
 

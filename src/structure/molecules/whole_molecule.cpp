@@ -4,15 +4,17 @@
 #include <limits>
 #include <vector>
 
-#include "bond_graph.h"
-#include "bond_search.h"
-#include "cell_list.h"
+#include "crystal/cell_list.h"
 #include "element_tables.h"
-#include "fatal.h"
 #include "fileio.h"
-#include "parallel.h"
-#include "text_format.h"
-#include "vec3.h"
+#include "molecules/bond_graph.h"
+#include "molecules/bond_search.h"
+#include "util/fatal.h"
+#include "util/parallel.h"
+#include "util/text_format.h"
+#include "util/vec3.h"
+
+using namespace durezuzir;
 
 namespace {
 

@@ -1,6 +1,8 @@
-#include "input_checks.h"
+#include "read/input_checks.h"
 
-#include "fatal.h"
+#include "util/fatal.h"
+
+namespace durezuzir {
 
 void fatal_input_not_opened(const FatalPlace& place, const std::string& path) {
   fatal_error(place, "", "Failed to open input file \"" + path + "\"\n");
@@ -27,3 +29,5 @@ void reject_stray_carriage_return(std::string_view line, const FatalPlace& place
   fatal_error(place, "Lines of file \"" + path +
                          "\" end in carriage returns alone; convert its line ends to line feeds\n");
 }
+
+}  // namespace durezuzir

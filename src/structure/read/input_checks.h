@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "fatal_places.h"
-#include "vector_matrix.h"  // all_finite, the readers' check of each position
+#include "util/fatal_places.h"
+#include "util/vector_matrix.h"  // all_finite, the readers' check of each position
+
+namespace durezuzir {
 
 // Fatal (status 255, message on standard error): "Failed to open input file "<path>"".
 [[noreturn]] void fatal_input_not_opened(const FatalPlace& place, const std::string& path);
@@ -28,5 +30,7 @@ bool has_stray_carriage_return(std::string_view line);
 // are one line, which no reader could take for what it holds. A CR of CR LF ends is accepted.
 void reject_stray_carriage_return(std::string_view line, const FatalPlace& place,
                                   const std::string& path);
+
+}  // namespace durezuzir
 
 #endif

@@ -10,15 +10,16 @@
 #include <utility>
 #include <vector>
 
-#include "bond_graph.h"
 #include "element_tables.h"
-#include "fatal.h"
 #include "fileio.h"
-#include "input_checks.h"
-#include "parallel.h"
-#include "read_cif_loops.h"
-#include "read_text.h"
-#include "text_format.h"
+#include "read/input_checks.h"
+#include "read/read_cif_loops.h"
+#include "read/read_text.h"
+#include "util/fatal.h"
+#include "util/parallel.h"
+#include "util/text_format.h"
+
+using namespace durezuzir;
 
 namespace {
 
@@ -191,9 +192,7 @@ CifScan scan_file(InputFile& file, const std::string& path) {
 
 }  // namespace
 
-void FileIO::read_data_cif(const char* path, bool verbose) { read_cif_crystal(path, verbose); }
-
-std::optional<CellBondGraph> FileIO::read_cif_crystal(const char* path, bool verbose) {
+void FileIO::read_cif_asymmetric_unit(const char* path, bool verbose) {
   InputFile file(path, place::kCifOpen);
   crystal_file = path;
   if (verbose) std::printf("Reading crystal file \"%s\"... \n", path);
@@ -213,11 +212,4 @@ std::optional<CellBondGraph> FileIO::read_cif_crystal(const char* path, bool ver
                 "No symmetry operations found in file \"" + crystal_file + "\"\n");
   }
   set_cif_atom_arrays(*this);
-
-  std::optional<CellBondGraph> near_pairs = build_unit_cell(verbose);
-  cif_bond_radius.clear();
-  cif_bond_radius.shrink_to_fit();
-  bcif_loaded = true;
-  if (verbose) std::printf("Crystal file %s parsing done.\n", path);
-  return near_pairs;
 }

@@ -1,4 +1,4 @@
-#include "read_cif_loops.h"
+#include "read/read_cif_loops.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,13 +9,15 @@
 #include <system_error>
 #include <utility>
 
-#include "decimal_text.h"
-#include "fatal.h"
-#include "input_checks.h"
-#include "parallel.h"
-#include "read_text.h"
-#include "text_format.h"
-#include "trim.h"
+#include "read/input_checks.h"
+#include "read/read_text.h"
+#include "util/decimal_text.h"
+#include "util/fatal.h"
+#include "util/parallel.h"
+#include "util/text_format.h"
+#include "util/trim.h"
+
+namespace durezuzir {
 
 const char* const kCifCellTags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
                                      "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
@@ -649,3 +651,5 @@ void CifScanner::fatal_row(RowStop stop, const FatalPlace& place, const RowColum
                   "\" holds more values than the loop's " + std::to_string(cols.max_values) +
                   " tags (one row per line): " + row + "\n");
 }
+
+}  // namespace durezuzir

@@ -10,6 +10,8 @@
 
 #include "fileio.h"
 
+namespace durezuzir {
+
 // Index of each cell tag in CifScan::cell: a, b, c, alpha, beta, gamma.
 extern const char* const kCifCellTags[6];
 
@@ -49,5 +51,7 @@ std::string_view cif_line_value(std::string_view line);
 // uncertainty in parentheses (0.1234(5)), to the bits that strtod gives it; or a fraction of two
 // integers (1/4 is 0.25, -1/3). False for any other text: "?", ".", "nan", "inf", "0x1p-3", "1/0".
 bool cif_coordinate(std::string_view text, double& value);
+
+}  // namespace durezuzir
 
 #endif

@@ -1,18 +1,20 @@
 // MDL mol reader: header, counts line, then V2000 atom lines or the V3000 body.
-#include "read_mol.h"
+#include "read/read_mol.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "decimal_text.h"
-#include "fatal.h"
 #include "fileio.h"
-#include "input_checks.h"
-#include "read_text.h"
-#include "text_format.h"
-#include "trim.h"
+#include "read/input_checks.h"
+#include "read/read_text.h"
+#include "util/decimal_text.h"
+#include "util/fatal.h"
+#include "util/text_format.h"
+#include "util/trim.h"
+
+using namespace durezuzir;
 
 namespace {
 
@@ -28,6 +30,8 @@ const FixedColumns kCoordCols[3] = {{1, 10}, {11, 10}, {21, 10}};
 const FixedColumns kSymbolCols = {32, 3};
 
 }  // namespace
+
+namespace durezuzir {
 
 void mol_ensure_entry(FileIO& io, int i) {
   if (i < 0) fatal_error(place::kMolNegativeIndex, strprintf("Molecule index %d is negative\n", i));
@@ -53,6 +57,8 @@ int mol_element_index(FileIO& io, const std::string& symbol) {
                           symbol.c_str(), io.mol_read_line, io.mol_read_path.c_str()));
   return atype;
 }
+
+}  // namespace durezuzir
 
 namespace {
 

@@ -7,6 +7,8 @@
 
 class FileIO;
 
+namespace durezuzir {
+
 // Atom count of a molecule whose V3000 body has not reached its COUNTS line yet.
 constexpr int kMolNoCounts = -1;
 // Element index of an atom slot that no atom line has filled.
@@ -20,5 +22,7 @@ void mol_ensure_entry(FileIO& io, int i);
 bool read_mol_line(std::istream& in, std::string& line, long& line_count, const std::string& path);
 // Element index of an atom symbol; fatal naming the symbol, the line and the file when unknown.
 int mol_element_index(FileIO& io, const std::string& symbol);
+
+}  // namespace durezuzir
 
 #endif

@@ -4,14 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "decimal_text.h"
-#include "fatal.h"
 #include "fileio.h"
-#include "input_checks.h"
-#include "read_mol.h"
-#include "read_text.h"
-#include "text_format.h"
-#include "trim.h"
+#include "read/input_checks.h"
+#include "read/read_mol.h"
+#include "read/read_text.h"
+#include "util/decimal_text.h"
+#include "util/fatal.h"
+#include "util/text_format.h"
+#include "util/trim.h"
+
+using namespace durezuzir;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "read_text.h"
+#include "read/read_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,11 +13,13 @@
 #include <new>
 #include <stdexcept>
 
-#include "fatal.h"
-#include "input_checks.h"
-#include "parallel.h"
-#include "text_format.h"
+#include "read/input_checks.h"
+#include "util/fatal.h"
+#include "util/parallel.h"
+#include "util/text_format.h"
 #include "verbose_switch.h"
+
+namespace durezuzir {
 
 namespace {
 
@@ -252,3 +254,5 @@ void print_reading_file(const char* path) {
   std::printf("Reading file \"%s\"... \n", path);
   std::fflush(stdout);
 }
+
+}  // namespace durezuzir

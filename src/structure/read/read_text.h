@@ -1,3 +1,5 @@
+// read/: the readers, from an input file (CIF, PDB, XYZ, MDL mol) to FileIO's members. It
+// includes util/, the shared headers of src/structure and its own folder, no other stage.
 // Reading an input file whole, lines, number fields and summary lines shared by the readers.
 #ifndef FILEIO_READ_TEXT_H
 #define FILEIO_READ_TEXT_H
@@ -8,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "fatal_places.h"
+#include "util/fatal_places.h"
+
+namespace durezuzir {
 
 // An input file open for reading, closed when read or destroyed (also when a fatal error unwinds).
 // Fatal at open_place ("Failed to open input file "<path>"") when the path cannot be opened or is
@@ -81,5 +85,7 @@ void print_reading_file(const char* path);
 
 // Prints the six cell lines of a reader's summary (a, b, c, alpha, beta, gamma) on standard output.
 void print_cell_lines(const double* cell);
+
+}  // namespace durezuzir
 
 #endif

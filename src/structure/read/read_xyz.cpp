@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "fatal.h"
 #include "fileio.h"
-#include "input_checks.h"
-#include "read_text.h"
-#include "text_format.h"
-#include "trim.h"
-#include "words.h"
+#include "read/input_checks.h"
+#include "read/read_text.h"
+#include "util/fatal.h"
+#include "util/text_format.h"
+#include "util/trim.h"
+#include "util/words.h"
+
+using namespace durezuzir;
 
 namespace {
 

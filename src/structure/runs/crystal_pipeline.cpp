@@ -1,15 +1,18 @@
 // From the asymmetric unit just read to the molecules of the unit cell: the steps of a CIF
 // reading after its scan, each handing its products to the next.
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "bond_graph.h"
-#include "cell_list.h"
-#include "fatal.h"
+#include "crystal/cell_list.h"
 #include "fileio.h"
-#include "input_checks.h"
-#include "parallel.h"
+#include "molecules/bond_graph.h"
+#include "read/input_checks.h"
+#include "util/fatal.h"
+#include "util/parallel.h"
+
+using namespace durezuzir;
 
 namespace {
 
@@ -28,6 +31,18 @@ void set_cartesian_positions(FileIO& io) {
 }
 
 }  // namespace
+
+void FileIO::read_data_cif(const char* path, bool verbose) { read_cif_crystal(path, verbose); }
+
+std::optional<CellBondGraph> FileIO::read_cif_crystal(const char* path, bool verbose) {
+  read_cif_asymmetric_unit(path, verbose);
+  std::optional<CellBondGraph> near_pairs = build_unit_cell(verbose);
+  cif_bond_radius.clear();
+  cif_bond_radius.shrink_to_fit();
+  bcif_loaded = true;
+  if (verbose) std::printf("Crystal file %s parsing done.\n", path);
+  return near_pairs;
+}
 
 std::optional<CellBondGraph> FileIO::build_unit_cell(bool verbose) {
   // The cell list that found the overlapping copies serves the separation when every copy stays.

@@ -5,11 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "bond_graph.h"
 #include "fileio.h"
-#include "row_pointers.h"
-#include "run_step.h"
-#include "text_format.h"
+#include "molecules/bond_graph.h"
+#include "util/run_step.h"
+#include "util/text_format.h"
+#include "write/row_pointers.h"
+
+using namespace durezuzir;
 
 // The near pairs that the reading lists go to the joining of the molecules.
 void FileIO::read_crystal_molecules(const char* cif_path, bool verbose, bool write_bond_files) {

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "fatal.h"
 #include "fileio.h"
-#include "text_format.h"
+#include "util/fatal.h"
+#include "util/text_format.h"
+
+using namespace durezuzir;
 
 namespace {
 

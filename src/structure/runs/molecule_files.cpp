@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "cell_angle_pi.h"
-#include "fatal.h"
+#include "crystal/cell_angle_pi.h"
 #include "fileio.h"
-#include "text_format.h"
-#include "vec3.h"
-#include "vector_matrix.h"
+#include "util/fatal.h"
+#include "util/text_format.h"
+#include "util/vec3.h"
+#include "util/vector_matrix.h"
+
+using namespace durezuzir;
 
 namespace {
 

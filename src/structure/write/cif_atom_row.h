@@ -3,10 +3,14 @@
 #define FILEIO_CIF_ATOM_ROW_H
 
 #include "fileio.h"
-#include "row_buffer.h"
+#include "write/row_buffer.h"
+
+namespace durezuzir {
 
 // Row of atom `label_number` of type atype at fractional xyz (see FileIO::write_cif_atom_row).
 void put_cif_atom_row(RowBuffer& rows, const FileIO& io, int label_number, int atype,
                       const double* xyz);
+
+}  // namespace durezuzir
 
 #endif

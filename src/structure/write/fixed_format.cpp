@@ -1,9 +1,11 @@
-#include "fixed_format.h"
+#include "write/fixed_format.h"
 
 #include <array>
 #include <charconv>
 #include <cstring>
 #include <utility>
+
+namespace durezuzir {
 
 namespace {
 
@@ -37,3 +39,5 @@ char* put_fixed(char* p, double v, int width, int precision) {
   }
   return put_fixed_exact(p, v, width, precision);
 }
+
+}  // namespace durezuzir

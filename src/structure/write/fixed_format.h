@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace durezuzir {
+
 // Room for one fixed-point field of any finite double (309 digits, sign, point, decimals).
 constexpr size_t kFixedFieldRoom = 400;
 
@@ -162,5 +164,7 @@ inline char* put_text(char* p, const char* text, size_t len, size_t width, bool 
 inline char* put_text(char* p, const char* text, size_t width, bool left) {
   return put_text(p, text, std::strlen(text), width, left);
 }
+
+}  // namespace durezuzir
 
 #endif

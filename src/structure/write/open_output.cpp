@@ -1,12 +1,14 @@
 // Opening of the writers' output files.
-#include "open_output.h"
+#include "write/open_output.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
-#include "fatal.h"
-#include "text_format.h"
+#include "util/fatal.h"
+#include "util/text_format.h"
+
+namespace durezuzir {
 
 namespace {
 
@@ -50,3 +52,5 @@ void progress_line(const char* format, ...) {
   va_end(args);
   std::fflush(stdout);
 }
+
+}  // namespace durezuzir

@@ -1,11 +1,16 @@
+// write/: the writers (XYZ, MDL mol, CIF, PDB, quantum-chemistry inputs, bond lists). It includes
+// util/, the shared headers of src/structure and its own folder: it writes what FileIO holds and
+// includes no other stage.
 // Opening of the writers' output files.
 #ifndef FILEIO_OPEN_OUTPUT_H
 #define FILEIO_OPEN_OUTPUT_H
 
-#include "fatal_places.h"
-#include "output_file.h"
-#include "portable.h"
+#include "util/fatal_places.h"
+#include "util/output_file.h"
+#include "util/portable.h"
 #include "verbose_switch.h"
+
+namespace durezuzir {
 
 // Places at which the structure library reports an output file that failed after it opened.
 constexpr OutputFilePlaces kFileioOutputPlaces = {
@@ -29,5 +34,7 @@ void refuse_empty_output_name(const char* path, const FatalPlace& place, OpenFai
 
 // Prints a writer's progress line and flushes, only when bverbose_local is on.
 void progress_line(const char* format, ...) CV_PRINTF_FORMAT(1, 2);
+
+}  // namespace durezuzir
 
 #endif

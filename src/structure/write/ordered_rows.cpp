@@ -1,4 +1,4 @@
-#include "ordered_rows.h"
+#include "write/ordered_rows.h"
 
 #include <unistd.h>
 
@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+
+namespace durezuzir {
 
 namespace {
 
@@ -82,3 +84,5 @@ void ChunkQueue::fail() {
 void ChunkQueue::wake_all() {
   for (std::condition_variable& freed : freed_) freed.notify_all();
 }
+
+}  // namespace durezuzir

@@ -12,7 +12,9 @@
 #include <mutex>
 #include <vector>
 
-#include "parallel.h"
+#include "util/parallel.h"
+
+namespace durezuzir {
 
 // Items whose rows one chunk formats (about 150 KB of CIF rows).
 constexpr size_t kRowChunkItems = 2048;
@@ -116,5 +118,7 @@ size_t write_rows_in_order(FILE* fp, size_t n, size_t row_bytes, Format format) 
   }
   return n;
 }
+
+}  // namespace durezuzir
 
 #endif

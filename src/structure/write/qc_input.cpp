@@ -3,8 +3,12 @@
 #include <string>
 
 #include "fileio.h"
-#include "open_output.h"
-#include "qc_input.h"
+#include "write/open_output.h"
+#include "write/qc_input.h"
+
+using namespace durezuzir;
+
+namespace durezuzir {
 
 OutputFile open_qc_input(const char* path, const FatalPlace& place) {
   return open_output_file(path, place, OpenFailure::kBareOnStderr);
@@ -13,6 +17,8 @@ OutputFile open_qc_input(const char* path, const FatalPlace& place) {
 void write_qc_verbatim(FILE* fp, const std::string& text) {
   if (!text.empty()) std::fwrite(text.data(), 1, text.size(), fp);
 }
+
+}  // namespace durezuzir
 
 void FileIO::write_qc_atom_lines(FILE* fp, int natoms, const int* atypes, const double* x) {
   for (int i = 0; i < natoms; i++) {

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "fatal_places.h"
-#include "output_file.h"
+#include "util/fatal_places.h"
+#include "util/output_file.h"
+
+namespace durezuzir {
 
 // Charge and multiplicity of every single-point (HL) input: a neutral singlet.
 const char* const kNeutralSinglet = "0 1";
@@ -17,5 +19,7 @@ OutputFile open_qc_input(const char* path, const FatalPlace& place);
 
 // Copies text byte for byte (a tail, the ORCA print block), adding no line end.
 void write_qc_verbatim(FILE* fp, const std::string& text);
+
+}  // namespace durezuzir
 
 #endif

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+namespace durezuzir {
+
 class RowBuffer {
  public:
   // Bytes gathered before they go to the stream in one write.
@@ -52,5 +54,7 @@ class RowBuffer {
   std::unique_ptr<char[]> data_;
   char* end_;
 };
+
+}  // namespace durezuzir
 
 #endif

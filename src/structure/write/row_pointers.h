@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace durezuzir {
+
 // Pointer to each row; the rows stay owned by their vectors.
 template <typename T>
 std::vector<T*> row_pointers(std::vector<std::vector<T>>& rows) {
@@ -12,5 +14,7 @@ std::vector<T*> row_pointers(std::vector<std::vector<T>>& rows) {
   for (auto& row : rows) pointers.push_back(row.data());
   return pointers;
 }
+
+}  // namespace durezuzir
 
 #endif

@@ -5,11 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "file_system.h"
 #include "fileio.h"
-#include "open_output.h"
-#include "text_format.h"
-#include "vec3.h"
+#include "util/file_system.h"
+#include "util/text_format.h"
+#include "util/vec3.h"
+#include "write/open_output.h"
+
+using namespace durezuzir;
 
 namespace {
 

@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "cif_atom_row.h"
-#include "cif_block_name.h"
 #include "element_tables.h"
 #include "fileio.h"
-#include "fixed_format.h"
-#include "open_output.h"
-#include "ordered_rows.h"
-#include "text_format.h"
-#include "vector_matrix.h"
+#include "util/text_format.h"
+#include "util/vector_matrix.h"
+#include "write/cif_atom_row.h"
+#include "write/cif_block_name.h"
+#include "write/fixed_format.h"
+#include "write/open_output.h"
+#include "write/ordered_rows.h"
+
+using namespace durezuzir;
 
 namespace {
 
@@ -217,6 +219,8 @@ OutputFile open_cif_output(const char* path, const FatalPlace& place) {
 
 }  // namespace
 
+namespace durezuzir {
+
 std::string cif_block_name(const std::string& identifier) {
   std::string name = identifier.substr(0, identifier.find('\0'));
   for (char& c : name) {
@@ -225,6 +229,8 @@ std::string cif_block_name(const std::string& identifier) {
   }
   return name.empty() ? kCifDefaultBlockName : name;
 }
+
+}  // namespace durezuzir
 
 void FileIO::write_cif_header(FILE* fp, const double cell[6], bool fractional) const {
   // Tags are padded to 34 characters so that every value begins in column 35.
@@ -246,12 +252,13 @@ void FileIO::write_cif_atom_row(FILE* fp, int label_number, int atype, const dou
   std::fwrite(line, 1, static_cast<size_t>(end - line), fp);
 }
 
-void put_cif_atom_row(RowBuffer& rows, const FileIO& io, int label_number, int atype,
-                      const double* xyz) {
+void durezuzir::put_cif_atom_row(RowBuffer& rows, const FileIO& io, int label_number, int atype,
+                                 const double* xyz) {
   char symbol[3];
   io.find_element_name_from_index(atype, symbol);
-  rows.advance(put_cif_atom_row(rows.room(kCifRowRoom), symbol, std::strlen(symbol),
-                                label_number, xyz));
+  // The row formatter of this file, which the namespace's own put_cif_atom_row hides here.
+  rows.advance(::put_cif_atom_row(rows.room(kCifRowRoom), symbol, std::strlen(symbol),
+                                  label_number, xyz));
 }
 
 void FileIO::check_cif_output_name(const char* path, bool unit_cell) const {

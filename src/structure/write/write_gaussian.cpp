@@ -2,10 +2,12 @@
 #include <cstdio>
 #include <string>
 
-#include "cvutil.h"
 #include "fileio.h"
-#include "open_output.h"
-#include "qc_input.h"
+#include "util/cvutil.h"
+#include "write/open_output.h"
+#include "write/qc_input.h"
+
+using namespace durezuzir;
 
 namespace {
 

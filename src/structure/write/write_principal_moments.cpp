@@ -2,7 +2,9 @@
 #include <cstdio>
 
 #include "fileio.h"
-#include "open_output.h"
+#include "write/open_output.h"
+
+using namespace durezuzir;
 
 void FileIO::output_prin_moment_inertia(const char* path, const double* eigval,
                                         const double* eigvec) {

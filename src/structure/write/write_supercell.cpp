@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "cif_atom_row.h"
-#include "cvutil.h"
 #include "fileio.h"
-#include "open_output.h"
-#include "row_pointers.h"
+#include "util/cvutil.h"
+#include "write/cif_atom_row.h"
+#include "write/open_output.h"
+#include "write/row_pointers.h"
+
+using namespace durezuzir;
 
 namespace {
 

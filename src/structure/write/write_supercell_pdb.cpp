@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <string>
 
-#include "cvutil.h"
 #include "fileio.h"
-#include "open_output.h"
+#include "util/cvutil.h"
+#include "write/open_output.h"
+
+using namespace durezuzir;
 
 namespace {
 

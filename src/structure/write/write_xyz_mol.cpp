@@ -4,13 +4,15 @@
 #include <cstring>
 #include <string>
 
-#include "fatal.h"
 #include "fileio.h"
-#include "fixed_format.h"
-#include "open_output.h"
-#include "row_buffer.h"
-#include "text_format.h"
-#include "vector_matrix.h"
+#include "util/fatal.h"
+#include "util/text_format.h"
+#include "util/vector_matrix.h"
+#include "write/fixed_format.h"
+#include "write/open_output.h"
+#include "write/row_buffer.h"
+
+using namespace durezuzir;
 
 namespace {
 
