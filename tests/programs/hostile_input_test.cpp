@@ -1,7 +1,7 @@
 // Small hostile crystals, generated at run time: positions millions of cells out, cells and
 // regions crowded beyond any matter, atoms with more bonding partners than chemistry allows.
 // Each run must end within seconds with its result or its documented fatal error; the table of
-// inputs and times is printed (see the README's Bad input section).
+// inputs and times is printed (docs/performance.md, "Hostile inputs").
 #include <gtest/gtest.h>
 
 #include <array>
