@@ -7,6 +7,9 @@ namespace durezuzir {
 constexpr int kElementRows = 104;      // rows 0 (placeholder) to 103 (lawrencium)
 constexpr int kNwRadiusEntries = 106;  // entries 104 and 105 have no element row
 
+// Whether an element index has a row of Elements_m.
+constexpr bool has_element_row(int index) { return index >= 0 && index < kElementRows; }
+
 // One row of Elements_m. Van der Waals radius and colour are not carried: nothing reads them.
 struct ElementEntry {
   char symbol[2];  // first letter upper case, second lower case or a blank; not NUL-terminated

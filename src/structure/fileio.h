@@ -105,7 +105,7 @@ class FileIO {
   std::string mol_read_path;
   long mol_read_line = 0;
 
-  // --- Element tables and lookups (crystal/elements.cpp, crystal/element_tables.cpp) ---
+  // --- Element tables and lookups (crystal/elements.cpp, element_tables.cpp) ---
   // Symbols match on their first two characters (first upper-cased, second lower-cased, a
   // one-letter text padded with a blank); rows 0 to 103 scanned in order.
   // Element index 0 to 103 of the symbol, or -1 when no row matches.
@@ -199,8 +199,12 @@ class FileIO {
   static int mark_overlapping_copies(const std::vector<double>& x_s, int ncopies,
                                      const durezuzir::PeriodicCellList& cells,
                                      std::vector<char>& removed);
+  // The separation's cell list (bonding_cell_list), built by the expansion (it finds the
+  // overlaps) or by the separation, of the natoms_cif atoms of cif_x_s, whose radii
+  // split_wide_radii gave radii.
+  durezuzir::PeriodicCellList separation_cell_list(const durezuzir::RadiusSplit& radii) const;
 
-  // --- Separation into molecules (molecules/molecules.cpp, near pairs: bond_graph.cpp) ---
+  // --- Separation into molecules (molecules/molecules.cpp, molecules/bond_graph.cpp) ---
   // Bonding test of the separation: fractional displacement brought into [-0.5, 0.5], made
   // Cartesian, strictly shorter than bond_factor * (radius m + radius i); length into *dist.
   bool cif_atoms_bonded(int i, int m, double* dist) const;
@@ -209,9 +213,6 @@ class FileIO {
   // Fatal (status 255, naming crystal_file) when natoms atoms crowd the cell beyond
   // kMaxAtomsPerCubicAngstrom (cell_list.h).
   void check_cell_crowding(int natoms) const;
-  // The separation's cell list (bonding_cell_list) of the natoms_cif atoms of cif_x_s, whose
-  // radii split_wide_radii gave radii.
-  durezuzir::PeriodicCellList separation_cell_list(const durezuzir::RadiusSplit& radii) const;
   // One search step: the lowest-numbered unassigned atom bonded to any member (partner: first
   // member in join order); with no members the lowest unassigned atom. -1, -1, 9999.99 if none.
   void find_bond_atom(int natoms, const int* unassigned, int nmembers, const int* members,

@@ -312,11 +312,6 @@ bool PeriodicCellList::pairs_by_bins(const double bounds[3]) const {
   return true;
 }
 
-bool PeriodicCellList::all_near_the_cell() const {
-  const int in_cell[3] = {0, 0, 0};
-  return always_.empty() && grids_.size() <= 1 && (grids_.empty() || grid_of_classes(in_cell));
-}
-
 std::vector<BinFill> PeriodicCellList::fullest_bins() const {
   std::vector<BinFill> fills;
   for (const Grid& g : grids_) {

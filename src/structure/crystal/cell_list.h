@@ -103,15 +103,12 @@ class PeriodicCellList {
       return;
     }
     for (int j : always_) visit(j);
-    for (const Grid& g : grids_) visit_grid(g, f, margin, bounds_, 0, visit);
+    for (const Grid& g : grids_) visit_grid(g, f, margin, 0, visit);
   }
 
-  // As for_each_candidate (nothing set) for wider bounds than the list's, and for the atoms
-  // numbered from lowest only: the bins met are found from the bounds given, so any bounds work;
-  // wider ones visit more bins.
+  // As for_each_candidate (nothing set), for the atoms numbered from lowest only.
   template <class Visit>
-  void for_each_candidate_within(const Vec3& p, const double bounds[3], int lowest,
-                                 Visit visit) const {
+  void for_each_candidate_from(const Vec3& p, int lowest, Visit visit) const {
     double f[3];
     double margin[3];
     if (!wrap(p, f, margin)) {
@@ -121,7 +118,7 @@ class PeriodicCellList {
     for (int j : always_) {
       if (j >= lowest) visit(j);
     }
-    for (const Grid& g : grids_) visit_grid(g, f, margin, bounds, lowest, visit);
+    for (const Grid& g : grids_) visit_grid(g, f, margin, lowest, visit);
   }
 
   // Whether for_each_pair_in_slabs meets every pair within bounds exactly once: the atoms form
@@ -206,9 +203,6 @@ class PeriodicCellList {
 
   // Bins along an axis of the grid of positions within 2^20 cells (1 when it holds no atom).
   int bins(int axis) const;
-  // Whether every atom lies in the grid of positions within 2^20 cells: none is a candidate of
-  // every query, none is far out.
-  bool all_near_the_cell() const;
   // The fullest bin of each grid.
   std::vector<BinFill> fullest_bins() const;
   int atoms() const { return natoms_; }
@@ -387,19 +381,20 @@ class PeriodicCellList {
   const Grid* grid_of_classes(const int classes[3]) const;
 
   // Visits the candidates numbered from lowest of fractional parts f (margin: the query's) within
-  // bounds in one grid: the bins within reach on each axis, each atom tested against the reach.
+  // the list's bounds in one grid: the bins within reach on each axis, each atom tested against
+  // the reach.
   template <class Visit>
-  void visit_grid(const Grid& g, const double f[3], const double margin[3], const double bounds[3],
-                  int lowest, Visit& visit) const {
+  void visit_grid(const Grid& g, const double f[3], const double margin[3], int lowest,
+                  Visit& visit) const {
     double reach[3];
     int first[3] = {0, 0, 0};
     int last[3] = {0, 0, 0};
     bool whole[3];
     for (int k = 0; k < 3; k++) {
       if (g.classes[k] == 0 && margin[k] <= kClassMargins[0]) {  // both within 2^20 cells
-        reach[k] = bounds[k] + kStoredFractionSlack;
+        reach[k] = bounds_[k] + kStoredFractionSlack;
       } else {
-        reach[k] = bounds[k] + added_margin(margin[k]) + added_margin(g.margin[k]) +
+        reach[k] = bounds_[k] + added_margin(margin[k]) + added_margin(g.margin[k]) +
                    kStoredFractionSlack;
       }
       whole[k] = !bins_met(f[k], reach[k], g.nbins[k], &first[k], &last[k]);

@@ -238,7 +238,7 @@ void remove_overlaps_in_order(const std::vector<double>& x_s, int ncopies, const
   for (int i = 0; i < ncopies; i++) {
     if (removed[i]) continue;  // a removed copy is never a reference
     const Vec3 pi = atom_at(x_s, i);
-    cells.for_each_candidate_within(pi, bounds, i + 1, [&](int j) {
+    cells.for_each_candidate_from(pi, i + 1, [&](int j) {
       if (!removed[j] && FileIO::copies_overlap(pi, atom_at(x_s, j))) removed[j] = 1;
     });
   }
@@ -346,6 +346,11 @@ void FileIO::drop_removed_copies(const std::vector<char>& removed, int nkept) {
 // The count of fractional tags only records that the atoms came from fractional columns: the
 // expansion always works on cif_x_s.
 void FileIO::make_spacegroup_P1(int /*nfract_tags*/) { expand_to_P1(); }
+
+PeriodicCellList FileIO::separation_cell_list(const RadiusSplit& radii) const {
+  return bonding_cell_list(latt3x3, bond_factor, cif_x_s.data(), natoms_cif > 0 ? natoms_cif : 0,
+                           radii);
+}
 
 std::optional<PeriodicCellList> FileIO::expand_to_P1() {
   const RunStep step("the symmetry expansion", crystal_file.c_str());

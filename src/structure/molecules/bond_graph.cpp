@@ -14,11 +14,9 @@ using namespace durezuzir;
 
 namespace {
 
-// Whether every atom may be listed: binned near the cell by the separation's list (so finite,
-// within 2^20 cells and of a separation radius that is not wide), of a joining radius that is
-// not wide either.
-bool atoms_listable(int natoms, const CellBondGraph::Radii& radii, const PeriodicCellList& cells) {
-  if (!cells.all_near_the_cell()) return false;
+// Whether every atom has a joining radius that is not wide. (That the separation's list bins every
+// atom near the cell, finite and of a separation radius that is not wide, pairs_by_bins checks.)
+bool atoms_listable(int natoms, const CellBondGraph::Radii& radii) {
   for (int i = 0; i < natoms; i++) {
     if (!(radii.joining[i] <= kWideRadius)) return false;
   }
@@ -78,7 +76,7 @@ std::optional<CellBondGraph> CellBondGraph::build(const double latt[3][3], doubl
                                                   const PeriodicCellList& cells) {
   // 32-bit list places: every listed pair twice, at most kMaxNearPerAtom per atom.
   if (natoms <= 0 || static_cast<size_t>(natoms) > UINT32_MAX / kMaxNearPerAtom ||
-      !atoms_listable(natoms, radii, cells))
+      !atoms_listable(natoms, radii))
     return std::nullopt;
   const double slack = join_slack(latt);
   const double rs = largest(radii.separation, natoms);

@@ -47,11 +47,6 @@ void FileIO::find_bond_atom(int natoms, const int* unassigned, int nmembers, con
                     });
 }
 
-PeriodicCellList FileIO::separation_cell_list(const RadiusSplit& radii) const {
-  return bonding_cell_list(latt3x3, bond_factor, cif_x_s.data(), natoms_cif > 0 ? natoms_cif : 0,
-                           radii);
-}
-
 void FileIO::check_cell_crowding(int natoms) const {
   const double volume = cell_volume(latt3x3);
   if (natoms > 0 && !(natoms <= kMaxAtomsPerCubicAngstrom * volume)) {
@@ -143,7 +138,7 @@ std::vector<double> joining_radii(const FileIO& io, int natoms) {
   for_each_range(radii.size(), kLightItemsPerChunk, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; i++) {
       const int index = io.cif_atypes[i];
-      radii[i] = index >= 0 && index < kElementRows ? covalent_radii()[index]
+      radii[i] = has_element_row(index) ? covalent_radii()[index]
                                                     : std::numeric_limits<double>::quiet_NaN();
     }
   });
@@ -168,9 +163,8 @@ std::optional<CellBondGraph> FileIO::separate_molecules(bool verbose,
                                                         std::optional<PeriodicCellList> cells) {
   const RunStep step("the separation into molecules", crystal_file.c_str());
   const int natoms = natoms_cif > 0 ? natoms_cif : 0;
-  const RadiusSplit radii = split_wide_radii(cif_bond_radius.data(), natoms);
   check_cell_crowding(natoms);
-  if (!cells) cells.emplace(separation_cell_list(radii));
+  if (!cells) cells.emplace(separation_cell_list(split_wide_radii(cif_bond_radius.data(), natoms)));
   const double volume = cell_volume(latt3x3);
   BinFill crowded;
   if (find_crowded_bin(*cells, volume, &crowded)) {
@@ -178,7 +172,8 @@ std::optional<CellBondGraph> FileIO::separate_molecules(bool verbose,
                          crowded.share * volume);
   }
   std::optional<CellBondGraph> near_pairs = list_cell_bonds(*this, natoms, *cells);
-  if (!near_pairs) separate_by_cell_list(*this, natoms, *cells, radii);
+  if (!near_pairs)
+    separate_by_cell_list(*this, natoms, *cells, split_wide_radii(cif_bond_radius.data(), natoms));
   cells.reset();  // its room serves the growth
   if (near_pairs) separate_by_listed_bonds(*this, natoms, *near_pairs);
   if (verbose) {

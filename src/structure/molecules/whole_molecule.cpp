@@ -170,7 +170,7 @@ namespace {
 // listed molecule and the centre read the table after this check: chunk work cannot report.
 int first_unknown_element(int natoms, const int* atypes) {
   for (int a = 0; a < natoms; a++) {
-    if (atypes[a] < 0 || atypes[a] >= kElementRows) return a;
+    if (!has_element_row(atypes[a])) return a;
   }
   return -1;
 }
@@ -368,7 +368,9 @@ namespace {
 // Fatal for molecule m (from 0) of mol_x_s when its joining failed.
 void report_join(const FileIO& io, size_t m, const JoinOutcome& outcome) {
   const int natoms = io.mol_natoms[m];
-  if (outcome.unknown_element >= 0) report_unknown_element(io, natoms, io.mol_atypes[m].data());
+  // Fatal 5000 for the atom without a row, as the element lookups report it.
+  if (outcome.unknown_element >= 0)
+    io.find_element_mass_from_index(io.mol_atypes[m][static_cast<size_t>(outcome.unknown_element)]);
   report_crowded(io, outcome);
   if (outcome.placed < natoms)
     report_not_whole(io, static_cast<int>(m) + 1, natoms, io.mol_atypes[m].data(),

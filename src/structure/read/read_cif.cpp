@@ -1,10 +1,8 @@
-// CIF reader: reads the file, scans its lines (read_cif_loops.cpp), then builds the unit cell in
-// P1 and splits it into molecules.
+// CIF reader: reads the file, scans its lines (read_cif_loops.cpp) and takes the asymmetric unit
+// into the object: cell, operations, names, bonds, and each atom's element, radius and position.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -134,7 +132,7 @@ size_t convert_atoms(FileIO& io, size_t first, size_t last) {
     if (hit == known.end()) {
       Known k{std::string(text), -1};
       k.index = io.find_element_index_two_then_one_letter(k.symbol);
-      if (k.index < 0 || k.index >= kElementRows) return i;
+      if (!has_element_row(k.index)) return i;
       if (known.size() == kKnownSymbols) known.pop_back();
       hit = known.insert(known.begin(), std::move(k));
     }

@@ -82,8 +82,8 @@ std::string atom_label(const char* symbol, int number) {
 
 // Atom row at p (room for kCifRowRoom): label(5, left) symbol(2, right) x y z (10.6), then the
 // row tail; finite rows are formatted here for speed with the bytes of the printf row exactly.
-char* put_cif_atom_row(char* p, const char* symbol, size_t symbol_length, long long number,
-                       const double* xyz) {
+char* format_cif_atom_row(char* p, const char* symbol, size_t symbol_length, long long number,
+                          const double* xyz) {
   char* const row = p;
   for (size_t k = 0; k < symbol_length; k++) *p++ = symbol[k];
   p = std::to_chars(p, p + kCifLabelRoom, number).ptr;
@@ -116,7 +116,7 @@ class ElementSymbols {
       length_[i] = std::strlen(text_[i]);
     }
   }
-  bool has(int atype) const { return atype >= 0 && atype < kElementRows; }
+  bool has(int atype) const { return has_element_row(atype); }
   const char* text(int atype) const { return text_[atype]; }
   size_t length(int atype) const { return length_[atype]; }
 
@@ -176,8 +176,8 @@ size_t put_run_rows(const AtomRuns& runs, const ElementSymbols& symbols, AtomCur
       text.advance(p);
       return item;
     }
-    p = put_cif_atom_row(p, symbols.text(atype), symbols.length(atype),
-                         static_cast<long long>(item) + 1, runs.x[at.mol] + 3 * at.atom);
+    p = format_cif_atom_row(p, symbols.text(atype), symbols.length(atype),
+                            static_cast<long long>(item) + 1, runs.x[at.mol] + 3 * at.atom);
     text.advance(p);
     p = text.room(kCifRowRoom);
   }
@@ -248,7 +248,7 @@ void FileIO::write_cif_atom_row(FILE* fp, int label_number, int atype, const dou
   char symbol[3];
   find_element_name_from_index(atype, symbol);
   char line[kCifRowRoom];
-  const char* end = put_cif_atom_row(line, symbol, std::strlen(symbol), label_number, xyz);
+  const char* end = format_cif_atom_row(line, symbol, std::strlen(symbol), label_number, xyz);
   std::fwrite(line, 1, static_cast<size_t>(end - line), fp);
 }
 
@@ -256,9 +256,8 @@ void durezuzir::put_cif_atom_row(RowBuffer& rows, const FileIO& io, int label_nu
                                  const double* xyz) {
   char symbol[3];
   io.find_element_name_from_index(atype, symbol);
-  // The row formatter of this file, which the namespace's own put_cif_atom_row hides here.
-  rows.advance(::put_cif_atom_row(rows.room(kCifRowRoom), symbol, std::strlen(symbol),
-                                  label_number, xyz));
+  rows.advance(format_cif_atom_row(rows.room(kCifRowRoom), symbol, std::strlen(symbol),
+                                   label_number, xyz));
 }
 
 void FileIO::check_cif_output_name(const char* path, bool unit_cell) const {
